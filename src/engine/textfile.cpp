@@ -1,0 +1,290 @@
+#include "engine/textfile.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <cstring>
+
+#include "engine/atomic_save.h"
+#include "engine/errortext.h"
+#include "engine/utf8.h"
+#include "engine/win1252.h"
+
+namespace miravel {
+
+namespace {
+
+std::string_view as_view(const Bytes& bytes) {
+    return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
+}
+
+std::string too_large(const std::string& path, std::uint64_t cap) {
+    return fmt::format("{} é grande demais para esta visualização (limite de {} MB)", path, cap / 1048576);
+}
+
+void append_utf16_unit(std::string& out, char16_t unit, bool little_endian) {
+    if (little_endian) {
+        out.push_back(static_cast<char>(unit & 0xFF));
+        out.push_back(static_cast<char>(unit >> 8));
+    } else {
+        out.push_back(static_cast<char>(unit >> 8));
+        out.push_back(static_cast<char>(unit & 0xFF));
+    }
+}
+
+std::string encode_utf16(std::string_view utf8, bool little_endian) {
+    std::string out;
+    out.reserve(2 + utf8.size() * 2);
+    out.append(little_endian ? "\xFF\xFE" : "\xFE\xFF");
+    std::size_t pos = 0;
+    while (pos < utf8.size()) {
+        char32_t cp = next_code_point(utf8, pos);
+        if (cp >= 0x10000) {
+            cp -= 0x10000;
+            append_utf16_unit(out, static_cast<char16_t>(0xD800 + (cp >> 10)), little_endian);
+            append_utf16_unit(out, static_cast<char16_t>(0xDC00 + (cp & 0x3FF)), little_endian);
+        } else {
+            append_utf16_unit(out, static_cast<char16_t>(cp), little_endian);
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
+std::string_view line_ending_text(LineEnding ending) {
+    switch (ending) {
+        case LineEnding::Lf: return "\n";
+        case LineEnding::CrLf: return "\r\n";
+        case LineEnding::Cr: return "\r";
+        case LineEnding::None: break;
+    }
+    return "";
+}
+
+std::string open_error(const std::string& path, const IoError& error) {
+    return fmt::format("Não foi possível abrir {}: {}", path, describe_io_error(error));
+}
+
+Result<FileContent> read_file_limited_with_meta(const std::string& path, std::uint64_t cap) {
+    auto meta = file_metadata(path);
+    if (!meta) return make_err(open_error(path, meta.error()));
+    if (meta->is_dir) return make_err(fmt::format("{} é uma pasta, não um arquivo", path));
+    if (meta->size > cap) return make_err(too_large(path, cap));
+    auto content = read_regular_file(path, cap);
+    if (!content) {
+        if (content.error().kind == IoErrorKind::IsADirectory)
+            return make_err(fmt::format("{} é uma pasta, não um arquivo", path));
+        return make_err(open_error(path, content.error()));
+    }
+    if (content->over_cap) return make_err(too_large(path, cap));
+    return std::move(*content);
+}
+
+Result<Bytes> read_file_limited(const std::string& path, std::uint64_t cap) {
+    auto content = read_file_limited_with_meta(path, cap);
+    if (!content) return make_err(std::move(content).error());
+    return std::move(content->bytes);
+}
+
+Result<std::string> decode_utf16(std::string_view bytes, bool little_endian) {
+    if (bytes.size() % 2 != 0) return make_err("o arquivo UTF-16 está incompleto");
+    std::string out;
+    out.reserve(bytes.size());
+    const auto* p = reinterpret_cast<const std::uint8_t*>(bytes.data());
+    const std::size_t units = bytes.size() / 2;
+    auto unit_at = [&](std::size_t i) -> char16_t {
+        return little_endian ? static_cast<char16_t>(p[2 * i] | (p[2 * i + 1] << 8))
+                             : static_cast<char16_t>((p[2 * i] << 8) | p[2 * i + 1]);
+    };
+    for (std::size_t i = 0; i < units; ++i) {
+        char16_t u = unit_at(i);
+        if (u >= 0xD800 && u < 0xDC00) {
+            if (i + 1 >= units) return make_err("o arquivo UTF-16 tem caracteres inválidos");
+            char16_t low = unit_at(i + 1);
+            if (low < 0xDC00 || low >= 0xE000) return make_err("o arquivo UTF-16 tem caracteres inválidos");
+            append_utf8(out, 0x10000 + ((static_cast<char32_t>(u) - 0xD800) << 10) + (low - 0xDC00));
+            ++i;
+        } else if (u >= 0xDC00 && u < 0xE000) {
+            return make_err("o arquivo UTF-16 tem caracteres inválidos");
+        } else {
+            append_utf8(out, u);
+        }
+    }
+    return out;
+}
+
+Result<DecodedText> decode_text(std::string_view bytes) {
+    const bool utf16_mark =
+        bytes.size() >= 2 && ((bytes[0] == '\xFF' && bytes[1] == '\xFE') || (bytes[0] == '\xFE' && bytes[1] == '\xFF'));
+    if (!utf16_mark) {
+        std::size_t scan = std::min(bytes.size(), kBinaryScanBytes);
+        if (std::memchr(bytes.data(), 0, scan)) return make_err("o arquivo parece binário; use a comparação binária");
+    }
+    DecodedText out;
+    if (bytes.size() >= 3 && bytes.substr(0, 3) == "\xEF\xBB\xBF") {
+        std::string_view rest = bytes.substr(3);
+        if (!is_valid_utf8(rest)) return make_err("o arquivo tem marca UTF-8, mas o conteúdo é inválido");
+        out.encoding = TextEncoding::Utf8Bom;
+        out.lines = split_lines(rest);
+        return out;
+    }
+    if (utf16_mark) {
+        const bool le = bytes[0] == '\xFF';
+        auto text = decode_utf16(bytes.substr(2), le);
+        if (!text) return make_err(std::move(text).error());
+        out.encoding = le ? TextEncoding::Utf16Le : TextEncoding::Utf16Be;
+        out.lines = split_lines(*text);
+        return out;
+    }
+    if (is_valid_utf8(bytes)) {
+        out.encoding = TextEncoding::Utf8;
+        out.lines = split_lines(bytes);
+        return out;
+    }
+    out.encoding = TextEncoding::Windows1252;
+    out.lines = split_lines(decode_windows1252(bytes));
+    return out;
+}
+
+Result<DecodedText> decode_text(const Bytes& bytes) { return decode_text(as_view(bytes)); }
+
+std::vector<TextLine> split_lines(std::string_view text) {
+    std::vector<TextLine> lines;
+    const char* data = text.data();
+    const std::size_t n = text.size();
+    std::size_t start = 0;
+    while (start < n) {
+        // Look for the next LF or CR; LF is by far the common case.
+        const char* lf = static_cast<const char*>(std::memchr(data + start, '\n', n - start));
+        std::size_t end = lf ? static_cast<std::size_t>(lf - data) : n;
+        const char* cr = static_cast<const char*>(std::memchr(data + start, '\r', end - start));
+        if (cr) end = static_cast<std::size_t>(cr - data);
+        if (end == n) {
+            lines.push_back(TextLine{std::string(text.substr(start)), LineEnding::None});
+            break;
+        }
+        TextLine line{std::string(text.substr(start, end - start)), LineEnding::Lf};
+        if (data[end] == '\n') {
+            start = end + 1;
+        } else if (end + 1 < n && data[end + 1] == '\n') {
+            line.ending = LineEnding::CrLf;
+            start = end + 2;
+        } else {
+            line.ending = LineEnding::Cr;
+            start = end + 1;
+        }
+        lines.push_back(std::move(line));
+    }
+    return lines;
+}
+
+std::string join_lines(const std::vector<TextLine>& lines) {
+    std::size_t total = 0;
+    for (const auto& l : lines) total += l.text.size() + 2;
+    std::string out;
+    out.reserve(total);
+    for (const auto& l : lines) {
+        out.append(l.text);
+        out.append(line_ending_text(l.ending));
+    }
+    return out;
+}
+
+Result<TextDocument> load_text_document(const std::string& path) {
+    TextDocument doc;
+    if (path.empty()) return doc;
+    auto content = read_file_limited_with_meta(path, kTextCap);
+    if (!content) return make_err(std::move(content).error());
+    auto decoded = decode_text(content->bytes);
+    if (!decoded) return make_err(std::move(decoded).error());
+    doc.path = path;
+    doc.lines = std::move(decoded->lines);
+    doc.encoding = decoded->encoding;
+    doc.size = content->meta.size;
+    doc.modified = content->meta.modified;
+    return doc;
+}
+
+Result<std::string> encode_text(const TextDocument& doc) {
+    std::string text = join_lines(doc.lines);
+    switch (doc.encoding) {
+        case TextEncoding::Utf8: return text;
+        case TextEncoding::Utf8Bom: return std::string("\xEF\xBB\xBF") + text;
+        case TextEncoding::Utf16Le: return encode_utf16(text, true);
+        case TextEncoding::Utf16Be: return encode_utf16(text, false);
+        case TextEncoding::Windows1252: {
+            auto bytes = encode_windows1252(text);
+            if (!bytes)
+                return make_err(
+                    "há caracteres que não existem em Windows-1252. Mude a codificação para UTF-8 antes de salvar");
+            return std::move(*bytes);
+        }
+    }
+    return text;
+}
+
+Result<void> save_text(const TextDocument& doc, const std::string& path) {
+    auto bytes = encode_text(doc);
+    if (!bytes) return make_err(std::move(bytes).error());
+    auto saved = save_file_atomic(path, *bytes);
+    if (!saved) return make_err(fmt::format("Não foi possível salvar {}: {}", path, describe_io_error(saved.error())));
+    return {};
+}
+
+LineEnding dominant_line_ending(const std::vector<TextLine>& lines) {
+    std::size_t lf = 0, crlf = 0, cr = 0;
+    for (const auto& l : lines) {
+        switch (l.ending) {
+            case LineEnding::Lf: ++lf; break;
+            case LineEnding::CrLf: ++crlf; break;
+            case LineEnding::Cr: ++cr; break;
+            case LineEnding::None: break;
+        }
+    }
+    LineEnding chosen;
+    std::size_t count;
+    if (cr >= std::max(lf, crlf)) {
+        chosen = LineEnding::Cr;
+        count = cr;
+    } else if (crlf >= lf) {
+        chosen = LineEnding::CrLf;
+        count = crlf;
+    } else {
+        chosen = LineEnding::Lf;
+        count = lf;
+    }
+    return count == 0 ? LineEnding::CrLf : chosen;
+}
+
+void replace_lines(TextDocument& doc, std::size_t start, std::size_t end, const std::vector<std::string>& texts) {
+    const LineEnding e = dominant_line_ending(doc.lines);
+    const bool had_lines = !doc.lines.empty();
+    const bool last_had_none = had_lines && doc.lines.back().ending == LineEnding::None;
+
+    std::vector<TextLine> fresh;
+    fresh.reserve(texts.size());
+    for (const auto& t : texts) fresh.push_back(TextLine{t, e});
+    doc.lines.erase(doc.lines.begin() + static_cast<std::ptrdiff_t>(start),
+                    doc.lines.begin() + static_cast<std::ptrdiff_t>(end));
+    doc.lines.insert(doc.lines.begin() + static_cast<std::ptrdiff_t>(start), std::make_move_iterator(fresh.begin()),
+                     std::make_move_iterator(fresh.end()));
+
+    for (std::size_t i = 0; i + 1 < doc.lines.size(); ++i) {
+        if (doc.lines[i].ending == LineEnding::None) doc.lines[i].ending = e;
+    }
+    if (!doc.lines.empty()) {
+        if (had_lines && last_had_none) doc.lines.back().ending = LineEnding::None;
+    }
+}
+
+void set_text(TextDocument& doc, std::string_view text) {
+    const LineEnding e = dominant_line_ending(doc.lines);
+    std::vector<TextLine> lines = split_lines(text);
+    for (auto& l : lines) {
+        if (l.ending != LineEnding::None) l.ending = e;
+    }
+    doc.lines = std::move(lines);
+}
+
+}  // namespace miravel

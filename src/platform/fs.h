@@ -1,0 +1,99 @@
+#pragma once
+// File-system calls of the platform layer (Linux).
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/io_error.h"
+
+namespace miravel {
+
+// 100-nanosecond ticks since 1601-01-01 UTC.
+using FileTime = std::int64_t;
+using Bytes = std::vector<std::uint8_t>;
+
+// Ticks between 1601-01-01 and 1970-01-01.
+inline constexpr FileTime kUnixEpochTicks = 116444736000000000LL;
+
+struct FileMeta {
+    bool is_dir = false;
+    bool is_link = false;     // a symbolic link (only when links are not followed)
+    bool is_regular = false;  // a regular file (not a FIFO, socket or device)
+    std::uint64_t size = 0;
+    FileTime modified = 0;
+    bool read_only = false;   // no write bit for anyone
+    std::uint32_t mode = 0;   // permission bits
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
+};
+
+// Metadata of a path, following symbolic links.
+IoResult<FileMeta> file_metadata(const std::string& path);
+// Metadata of the entry itself; a link is reported as a link.
+IoResult<FileMeta> link_metadata(const std::string& path);
+
+struct FileContent {
+    Bytes bytes;
+    FileMeta meta;          // of the file that was read, taken before reading
+    bool over_cap = false;  // the file held more than the cap; bytes stop at the cap
+};
+
+// Reads a regular file whole, never more than `cap` bytes. Anything that is
+// not a regular file (FIFO, socket, device) is refused without blocking.
+IoResult<FileContent> read_regular_file(const std::string& path, std::uint64_t cap);
+
+// A regular file opened for sequential reading in blocks.
+class InputFile {
+public:
+    InputFile() = default;
+    InputFile(const InputFile&) = delete;
+    InputFile& operator=(const InputFile&) = delete;
+    InputFile(InputFile&& other) noexcept;
+    InputFile& operator=(InputFile&& other) noexcept;
+    ~InputFile();
+
+    // Refuses anything that is not a regular file, without blocking.
+    static IoResult<InputFile> open(const std::string& path);
+    // Reads up to `size` bytes; 0 at the end of the file.
+    IoResult<std::size_t> read(void* buffer, std::size_t size);
+    const FileMeta& meta() const { return meta_; }
+
+private:
+    int fd_ = -1;
+    FileMeta meta_;
+};
+
+// A file created new for writing.
+class OutputFile {
+public:
+    OutputFile() = default;
+    OutputFile(const OutputFile&) = delete;
+    OutputFile& operator=(const OutputFile&) = delete;
+    OutputFile(OutputFile&& other) noexcept;
+    OutputFile& operator=(OutputFile&& other) noexcept;
+    ~OutputFile();
+
+    // Fails when a file of that name exists.
+    static IoResult<OutputFile> create_new(const std::string& path, std::uint32_t mode = 0600);
+    IoResult<void> write_all(const void* data, std::size_t size);
+    IoResult<void> sync();
+    IoResult<void> close();
+    bool is_open() const { return fd_ >= 0; }
+
+private:
+    int fd_ = -1;
+};
+
+IoResult<void> set_mode(const std::string& path, std::uint32_t mode);
+// Renames `from` to `to`, replacing a file that exists at `to`.
+IoResult<void> rename_replace(const std::string& from, const std::string& to);
+IoResult<void> remove_file(const std::string& path);
+// The absolute path with every link resolved; the path must exist.
+IoResult<std::string> canonical_path(const std::string& path);
+// The current working folder.
+std::string current_directory();
+// The process's file-creation mask, read without changing it.
+std::uint32_t current_umask();
+
+}  // namespace miravel

@@ -1,0 +1,2 @@
+// The user-interface library; its sources arrive with the window.
+namespace miravel {}
