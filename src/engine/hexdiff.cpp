@@ -1,7 +1,6 @@
 #include "engine/hexdiff.h"
 
 #include <algorithm>
-#include <bit>
 #include <cstring>
 
 namespace miravel {
@@ -14,19 +13,20 @@ std::uint64_t load64(const std::uint8_t* p) {
     return v;
 }
 
-// The number of non-zero bytes of a word.
-int nonzero_bytes(std::uint64_t x) {
+// The number of non-zero bytes of a word: the top bit of each byte is set
+// when the byte is not zero, then one multiply sums those bits.
+std::uint64_t nonzero_bytes(std::uint64_t x) {
     constexpr std::uint64_t low7 = 0x7F7F7F7F7F7F7F7FULL;
     const std::uint64_t high = (((x & low7) + low7) | x) & ~low7;
-    return std::popcount(high);
+    return ((high >> 7) * 0x0101010101010101ULL) >> 56;
 }
 
 void note_row(HexDiff& d, std::uint64_t row) {
     if (d.diff_rows.empty() || d.diff_rows.back() != row) d.diff_rows.push_back(row);
 }
 
-// One pass, a row of 16 bytes at a time; rows that match cost two word
-// compares.
+// One pass. Long equal stretches, the common case, are skipped at memcmp
+// speed; the rows of a stretch that differs are looked at two words a row.
 void count_positional(HexDiff& d) {
     const std::uint8_t* a = d.left.data();
     const std::uint8_t* b = d.right.data();
@@ -34,14 +34,21 @@ void count_positional(HexDiff& d) {
     const std::size_t longest = std::max(d.left.size(), d.right.size());
     const std::size_t full_rows = common / kHexRowBytes;
     std::uint64_t count = 0;
-    for (std::size_t r = 0; r < full_rows; ++r) {
+    const auto look_at_row = [&](std::size_t r) {
         const std::size_t p = r * kHexRowBytes;
         const std::uint64_t x0 = load64(a + p) ^ load64(b + p);
         const std::uint64_t x1 = load64(a + p + 8) ^ load64(b + p + 8);
-        if ((x0 | x1) == 0) continue;
-        count += static_cast<std::uint64_t>(nonzero_bytes(x0) + nonzero_bytes(x1));
+        if ((x0 | x1) == 0) return;
+        count += nonzero_bytes(x0) + nonzero_bytes(x1);
         d.diff_rows.push_back(r);
+    };
+    constexpr std::size_t kChunkRows = 256;
+    std::size_t r = 0;
+    for (; r + kChunkRows <= full_rows; r += kChunkRows) {
+        if (std::memcmp(a + r * kHexRowBytes, b + r * kHexRowBytes, kChunkRows * kHexRowBytes) == 0) continue;
+        for (std::size_t k = r; k < r + kChunkRows; ++k) look_at_row(k);
     }
+    for (; r < full_rows; ++r) look_at_row(r);
     for (std::size_t p = full_rows * kHexRowBytes; p < common; ++p) {
         if (a[p] == b[p]) continue;
         ++count;
@@ -50,7 +57,7 @@ void count_positional(HexDiff& d) {
     if (longest > common) {
         // Every position beyond the shorter side differs.
         count += longest - common;
-        for (std::size_t r = common / kHexRowBytes; r <= (longest - 1) / kHexRowBytes; ++r) note_row(d, r);
+        for (std::size_t row = common / kHexRowBytes; row <= (longest - 1) / kHexRowBytes; ++row) note_row(d, row);
     }
     d.diff_count = count;
 }

@@ -174,6 +174,12 @@ public:
             tails.clear();
             prev.assign(ai.size(), -1);
             for (std::size_t t = 0; t < bj.size(); ++t) {
+                // Mostly in order already: extending the longest run needs no search.
+                if (!tails.empty() && bj[tails.back()] < bj[t]) {
+                    prev[t] = static_cast<std::int64_t>(tails.back());
+                    tails.push_back(static_cast<std::uint32_t>(t));
+                    continue;
+                }
                 auto it = std::lower_bound(tails.begin(), tails.end(), bj[t],
                                            [&](std::uint32_t idx, std::uint32_t v) { return bj[idx] < v; });
                 if (it != tails.begin()) prev[t] = static_cast<std::int64_t>(*(it - 1));

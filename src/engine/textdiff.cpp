@@ -56,18 +56,41 @@ struct Parts {
     std::size_t middle_end;
 };
 
+bool ascii_white(unsigned char c) { return c == ' ' || (c >= 0x09 && c <= 0x0D); }
+
 Parts split_parts(std::string_view s) {
-    std::size_t first = s.size(), last_end = s.size();
-    bool seen = false;
-    for (std::size_t pos = 0; pos < s.size();) {
-        const std::size_t at = pos;
-        if (!white(decode_at(s, pos))) {
-            if (!seen) first = at;
-            seen = true;
-            last_end = pos;
+    const std::size_t n = s.size();
+    std::size_t first = 0;
+    while (first < n) {
+        const auto c = static_cast<unsigned char>(s[first]);
+        if (c < 0x80) {
+            if (!ascii_white(c)) break;
+            ++first;
+            continue;
         }
+        std::size_t next = first;
+        if (!white(decode_at(s, next))) break;
+        first = next;
     }
-    return seen ? Parts{first, last_end} : Parts{s.size(), s.size()};
+    if (first == n) return {n, n};
+    // From the end back to the last non-blank character. A white-space
+    // character is always a valid sequence, and a valid sequence starts at the
+    // last byte before it that is not a continuation byte.
+    std::size_t end = n;
+    while (end > first) {
+        const auto c = static_cast<unsigned char>(s[end - 1]);
+        if (c < 0x80) {
+            if (!ascii_white(c)) break;
+            --end;
+            continue;
+        }
+        std::size_t start = end - 1;
+        while (start > first && end - start < 4 && (static_cast<unsigned char>(s[start]) & 0xC0) == 0x80) --start;
+        std::size_t next = start;
+        if (!white(decode_at(s, next)) || next != end) break;
+        end = start;
+    }
+    return {first, end};
 }
 
 bool is_blank(std::string_view s) {
@@ -94,6 +117,12 @@ void append_key(std::string& out, const Importance& rules, std::string_view text
             out.append(middle);
         } else {
             for (std::size_t pos = 0; pos < middle.size();) {
+                const auto c = static_cast<unsigned char>(middle[pos]);
+                if (c < 0x80) {
+                    if (!ascii_white(c)) out.push_back(static_cast<char>(c));
+                    ++pos;
+                    continue;
+                }
                 const std::size_t at = pos;
                 if (!white(decode_at(middle, pos))) out.append(middle.substr(at, pos - at));
             }
@@ -235,16 +264,22 @@ private:
     std::vector<std::size_t> pending_l_, pending_r_;
 };
 
+bool keys_are_texts(const Importance& rules) {
+    return rules.leading_ws && rules.embedded_ws && rules.trailing_ws && rules.case_ && !rules.line_endings;
+}
+
 // Keys of all lines of one side as views; they point into the texts
 // themselves when the rules erase nothing, else into `arena`.
 std::vector<std::string_view> side_keys(const std::vector<TextLine>& lines, const Importance& rules,
                                         std::string& arena) {
     std::vector<std::string_view> keys(lines.size());
-    const bool as_is = rules.leading_ws && rules.embedded_ws && rules.trailing_ws && rules.case_ && !rules.line_endings;
-    if (as_is) {
+    if (keys_are_texts(rules)) {
         for (std::size_t i = 0; i < lines.size(); ++i) keys[i] = lines[i].text;
         return keys;
     }
+    std::size_t total = 0;
+    for (const TextLine& l : lines) total += l.text.size() + 2;
+    arena.reserve(total);
     std::vector<std::size_t> ends(lines.size());
     for (std::size_t i = 0; i < lines.size(); ++i) {
         append_key(arena, rules, lines[i].text);
@@ -329,6 +364,8 @@ std::vector<TextRow> compare_texts(const std::vector<TextLine>& left, const std:
     const std::vector<std::string_view> rkeys = side_keys(right, rules, rarena);
     const DiffAlgorithm algorithm = rules.alignment == Alignment::Myers ? DiffAlgorithm::Myers : DiffAlgorithm::Patience;
     const std::vector<DiffStep> steps = diff_views(lkeys, rkeys, algorithm, deadline);
+    // When the keys are the texts themselves, equal keys are identical lines.
+    const bool same_keys_same_texts = keys_are_texts(rules);
 
     std::vector<TextRow> rows;
     rows.reserve(std::max(left.size(), right.size()) + std::min(left.size(), right.size()) / 16);
@@ -341,7 +378,8 @@ std::vector<TextRow> compare_texts(const std::vector<TextLine>& left, const std:
         for (std::size_t k = 0; k < s.len(); ++k) {
             const TextLine& l = left[s.old_index + k];
             const TextLine& r = right[s.new_index + k];
-            const bool same = l.text == r.text && (!rules.line_endings || l.ending == r.ending);
+            const bool same =
+                same_keys_same_texts || (l.text == r.text && (!rules.line_endings || l.ending == r.ending));
             rows.push_back({s.old_index + k, s.new_index + k, same ? TextRowKind::Equal : TextRowKind::Minor});
         }
     }

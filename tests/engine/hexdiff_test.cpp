@@ -136,5 +136,21 @@ TEST(HexDiff, PropertyCountsFollowThePositions) {
     }
 }
 
+TEST(HexDiff, PositionalCountOnLongerArrays) {
+    // Long enough for equal stretches to be skipped in bulk.
+    std::mt19937 rng(5);
+    for (int round = 0; round < 20; ++round) {
+        Bytes left(5000 + rng() % 20000);
+        for (auto& b : left) b = static_cast<std::uint8_t>(rng());
+        Bytes right = left;
+        for (int e = static_cast<int>(rng() % 40); e > 0; --e) right[rng() % right.size()] ^= 1 + rng() % 255;
+        if (round % 3 == 0) right.resize(right.size() - rng() % 3000);
+        if (round % 3 == 1) right.insert(right.end(), 1 + rng() % 3000, 7);
+        HexDiff d = hex_diff(left, right, false);
+        SCOPED_TRACE(testing::Message() << "round " << round);
+        expect_counts(d, by_position(d));
+    }
+}
+
 }  // namespace
 }  // namespace miravel
