@@ -262,6 +262,14 @@ TEST(ConfigJsonRead, SessionForms) {
               "a\xC3\xA7\xF0\x9F\x98\x80/\\");
 }
 
+TEST(ConfigJsonRead, DeeplyNestedUnknownValueIsSkipped) {
+    const std::size_t depth = 200000;
+    std::string json = "{\"tema\": " + std::string(depth, '[') + std::string(depth, ']') + ", \"dark\": true}";
+    EXPECT_TRUE(read_ok(json).dark);
+    json = "{\"tema\": " + std::string(depth, '[') + std::string(depth - 1, ']') + ", \"dark\": true}";
+    EXPECT_FALSE(read_config_json(json).ok());
+}
+
 TEST(ConfigJsonRead, UnknownKeyIsDroppedOnNextWrite) {
     EXPECT_EQ(write_config_json(read_ok("{\"tema\": \"escuro\"}")), write_config_json(Config{}));
 }
