@@ -136,15 +136,19 @@ int main(int argc, char** argv) {
     const double base = get("BM_MemcmpPass64MiB");
     std::printf("\nSummary (baseline: one memcmp pass over the same two 64 MiB arrays)\n");
     if (base > 0) std::printf("  %-44s %8.1f ms\n", "memcmp pass, 2 x 64 MiB", base * 1e3);
-    for (const char* arg : {"0", "4096", "64"}) {
+    const std::pair<const char*, const char*> positional[] = {
+        {"0", "equal"}, {"4096", "1 change per 4 KiB"}, {"64", "1 change per 64 B"}};
+    for (const auto& [arg, what] : positional) {
         const double t = get(std::string("BM_HexPositional64MiB/") + arg);
         if (t > 0 && base > 0)
-            std::printf("  hex_diff positional, 2 x 64 MiB (%-5s)        %8.1f ms   ratio to memcmp %.2f\n", arg,
-                        t * 1e3, t / base);
+            std::printf("  hex_diff positional, 2 x 64 MiB, %-19s %8.1f ms   ratio to memcmp %.2f\n", what, t * 1e3,
+                        t / base);
     }
-    for (const char* args : {"100/0", "1000/0", "1000/1"}) {
+    const std::pair<const char*, const char*> aligned[] = {
+        {"100/0", "100 edits, random"}, {"1000/0", "1000 edits, random"}, {"1000/1", "1000 edits, sparse"}};
+    for (const auto& [args, what] : aligned) {
         const double t = get(std::string("BM_HexAligned1MiB/") + args);
-        if (t > 0) std::printf("  hex_diff aligned, 2 x 1 MiB (%-6s)          %8.1f ms   deadline 5000 ms\n", args, t * 1e3);
+        if (t > 0) std::printf("  hex_diff aligned, 2 x 1 MiB, %-23s %8.1f ms   deadline 5000 ms\n", what, t * 1e3);
     }
     return 0;
 }

@@ -268,7 +268,7 @@ int main(int argc, char** argv) {
         else
             std::printf("  %-46s %8.3f s\n", what, it->second);
     };
-    std::printf("\nSummary (reference: the issue's figure for the same 500,000-line files)\n");
+    std::printf("\nSummary (reference: the figure quoted for these machines on 500,000-line files)\n");
     show("load + compare_texts, 100,000 lines", "BM_LoadAndCompare/100000", 0);
     show("load + compare_texts, 500,000 lines", "BM_LoadAndCompare/500000", kReferenceLoadCompare500k);
     show("  of which loading both files", "BM_Load/500000", 0);

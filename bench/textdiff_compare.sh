@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Runs the text and byte comparison benchmarks and prints our figures beside
-# the reference figures of the issue (load and compare of 500,000 lines:
-# 0.36 s) and beside a plain memcmp pass over the same memory.
+# the reference figure quoted for these machines (load and compare of
+# 500,000 lines: 0.36 s) and beside a plain memcmp pass over the same memory.
 #
 #   bench/textdiff_compare.sh [build-folder]      (default: build)
 set -euo pipefail
