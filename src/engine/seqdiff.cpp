@@ -426,7 +426,9 @@ std::vector<DiffStep> diff_ids(std::span<const std::uint32_t> old_ids, std::span
     const std::uint32_t* b = new_ids.data();
     std::size_t alphabet = static_cast<std::size_t>(max_id) + 1;
     std::vector<std::uint32_t> ra, rb;
-    if (n + m > 0 && alphabet > dense_bound(n + m)) {
+    // Only Patience and the reduction before Myers keep tables per id.
+    const bool tables = algorithm == DiffAlgorithm::Patience || n + m >= kReduceMin;
+    if (tables && alphabet > dense_bound(n + m)) {
         Interner<std::uint32_t> interner(n + m);
         ra.resize(n);
         rb.resize(m);
