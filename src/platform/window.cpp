@@ -60,7 +60,11 @@ Key key_from_sdl(const SDL_Keysym& ks) {
 class SdlWindow final : public GuiContext {
 public:
     SdlWindow(SDL_Window* window, std::uint32_t wake_type)
-        : window_(window), wake_type_(wake_type), repaint_(std::make_shared<WindowRepaint>(wake_type)) {}
+        : window_(window), wake_type_(wake_type), repaint_(std::make_shared<WindowRepaint>([wake_type] {
+              SDL_Event event{};
+              event.type = wake_type;
+              return SDL_PushEvent(&event) == 1;
+          })) {}
 
     ~SdlWindow() override { repaint_->disconnect(); }
 
@@ -374,6 +378,7 @@ Result<void> run_window(const WindowOptions& options, const FrameHandlerFactory&
     }
 
     Uint32 wake_type = SDL_RegisterEvents(1);
+    if (wake_type == static_cast<Uint32>(-1)) wake_type = SDL_USEREVENT;
     {
         SdlWindow host(window, wake_type);
         std::unique_ptr<FrameHandler> handler = factory(host);

@@ -1,18 +1,14 @@
 #include "platform/window_repaint.h"
 
-#include <SDL.h>
-
 namespace miravel {
 
-WindowRepaint::WindowRepaint(std::uint32_t wake_event_type)
-    : wake_type_(wake_event_type), ui_thread_(std::this_thread::get_id()) {}
+WindowRepaint::WindowRepaint(std::function<bool()> wake)
+    : wake_(std::move(wake)), ui_thread_(std::this_thread::get_id()) {}
 
 void WindowRepaint::wake_locked() {
     // One wake-up event in the queue is enough, however many requests come.
     if (wake_pending_.exchange(true)) return;
-    SDL_Event event{};
-    event.type = wake_type_;
-    if (SDL_PushEvent(&event) != 1) wake_pending_.store(false);
+    if (!wake_()) wake_pending_.store(false);
 }
 
 void WindowRepaint::request_repaint() {

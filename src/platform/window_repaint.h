@@ -6,6 +6,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <thread>
@@ -18,8 +19,8 @@ class WindowRepaint final : public RepaintHandle {
 public:
     using Clock = std::chrono::steady_clock;
 
-    // `wake_event_type` is the SDL user event type that wakes the loop.
-    explicit WindowRepaint(std::uint32_t wake_event_type);
+    // `wake` puts a wake-up event in the loop's queue (thread-safe) and says whether it could.
+    explicit WindowRepaint(std::function<bool()> wake);
 
     void request_repaint() override;
     void request_repaint_after(std::chrono::nanoseconds delay) override;
@@ -31,7 +32,7 @@ public:
     // Whether a frame is due now; clears the request and any passed deadline.
     bool take_due(Clock::time_point now);
     std::optional<Clock::time_point> deadline() const;
-    // The loop has taken the wake-up event out of the queue.
+    // The loop has taken the wake-up event out of its queue.
     void wake_consumed() { wake_pending_.store(false); }
 
 private:
@@ -39,7 +40,7 @@ private:
 
     mutable std::mutex mutex_;
     bool alive_ = true;
-    std::uint32_t wake_type_;
+    std::function<bool()> wake_;
     std::thread::id ui_thread_;
     bool now_ = false;
     std::optional<Clock::time_point> deadline_;

@@ -31,7 +31,7 @@ void menu_session(App& app, GuiContext& gui) {
     if (ImGui::MenuItem("Início", "Ctrl+T")) app.set_active(0);
     std::optional<Session> session = app.tabs()[app.active()]->session();
     if (ImGui::MenuItem("Salvar sessão…", nullptr, false, session.has_value()) && session)
-        app.pending_modal() = modal::SaveSession{session->name.empty() ? session_title(*session) : session->name};
+        app.pending_modal() = modal::SaveSession{proposed_session_name(*session)};
     ImGui::Separator();
     if (ImGui::MenuItem("Fechar aba", "Ctrl+W", false, app.active() != 0)) app.close_tab(app.active());
     if (ImGui::MenuItem("Sair")) gui.send_close();
@@ -64,6 +64,10 @@ void menu_help(std::optional<Modal>& pending) {
 }
 
 }  // namespace
+
+std::string proposed_session_name(const Session& session) {
+    return session.name.empty() ? session_title(session) : session.name;
+}
 
 void zoom_step(App& app, GuiContext& gui, float step) {
     float zoom = step == 0.0f ? 1.0f : std::min(std::max(gui.zoom() + step, kMinZoom), kMaxZoom);

@@ -4,6 +4,8 @@
 
 #include <imgui.h>
 
+#include <string>
+
 #include "platform/gui_context.h"
 #include "ui/app.h"
 #include "ui/theme.h"
@@ -17,6 +19,9 @@ void menu_bar(App& app, GuiContext& gui, ImVec2 margin);
 // New zoom = 1.0 for step 0, else the toolkit's current zoom + step limited to
 // 0.7..2.0; set in the toolkit and in the Config, then config.json is written.
 void zoom_step(App& app, GuiContext& gui, float step);
+
+// What "Salvar sessão…" offers: the session's name, else its default title.
+std::string proposed_session_name(const Session& session);
 
 // The pill that switches the theme, its top-right corner at `top_right`.
 void theme_toggle(App& app, const Palette& palette, ImVec2 top_right);
