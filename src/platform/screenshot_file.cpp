@@ -4,27 +4,11 @@
 #include <SDL_image.h>
 #include <errno.h>
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
 
-#include "platform/path.h"
-
 namespace miravel {
-
-IoResult<void> create_folders_for_file(const std::string& file_path) {
-    std::string parent = path_parent(file_path);
-    if (parent == "." || parent == "/" || parent.empty()) return {};
-    struct stat st{};
-    if (::stat(parent.c_str(), &st) == 0) {
-        if (S_ISDIR(st.st_mode)) return {};
-        return make_err(IoError::from_errno(ENOTDIR));
-    }
-    if (auto up = create_folders_for_file(parent); !up) return up;
-    if (::mkdir(parent.c_str(), 0777) != 0 && errno != EEXIST) return last_os_error();
-    return {};
-}
 
 IoResult<void> write_png_file(const std::string& path, std::uint32_t width, std::uint32_t height,
                               const std::uint8_t* rgba) {

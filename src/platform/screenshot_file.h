@@ -8,9 +8,6 @@
 
 namespace miravel {
 
-// Creates the folders leading to `file_path` (those that exist are kept).
-IoResult<void> create_folders_for_file(const std::string& file_path);
-
 // Creates or truncates `path` directly (no temporary file) and writes an
 // 8-bit RGBA PNG of width x height from `rgba` (rows from the top).
 IoResult<void> write_png_file(const std::string& path, std::uint32_t width, std::uint32_t height,

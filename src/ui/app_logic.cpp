@@ -7,6 +7,8 @@
 #include <cstdio>
 
 #include "engine/errortext.h"
+#include "platform/dirs.h"
+#include "platform/path.h"
 #include "platform/process_end.h"
 #include "platform/screenshot_file.h"
 #include "ui/app.h"
@@ -65,7 +67,7 @@ void App::logic(GuiContext& gui) {
     for (std::size_t i = 3; i < rgba.size(); i += 4) rgba[i] = 255;
 
     const std::string& path = screenshot_->path;
-    (void)create_folders_for_file(path);  // a failure shows up when the file is created
+    (void)create_directories(path_parent(path));  // a failure shows up when the file is created
     std::optional<std::string> error;
     if (rgba.size() < std::size_t{image->width} * image->height * 4) {
         error = invalid_image_error();

@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include "engine/errortext.h"
+#include "engine/textdiff.h"
 #include "ui/sessions.h"
 
 namespace miravel {
@@ -31,6 +32,7 @@ void TextCompareView::ui(GuiContext&, ViewContext& ctx) {
 void textcmp_load_and_compare(TextCompareView& tab) {
     tab.left.reset();
     tab.right.reset();
+    tab.rows.clear();
     auto left = load_text_document(tab.left_path);
     auto right = load_text_document(tab.right_path);
     if (!left) {
@@ -41,8 +43,13 @@ void textcmp_load_and_compare(TextCompareView& tab) {
         tab.outcome = {right.error(), true};
         return;
     }
-    tab.outcome = {fmt::format("{} e {} linhas lidas. {}", format_count(left->lines.size()),
-                               format_count(right->lines.size()), kNotAvailableYet),
+    tab.rows = compare_texts(left->lines, right->lines, tab.rules);
+    std::size_t differing = 0;
+    for (const TextRow& row : tab.rows)
+        if (row.kind != TextRowKind::Equal && row.kind != TextRowKind::Minor) ++differing;
+    tab.outcome = {differing == 0 ? std::string("Nenhuma diferença importante.")
+                                  : fmt::format("{} de {} linhas com diferenças.", format_count(differing),
+                                                format_count(tab.rows.size())),
                    false};
     tab.left = std::move(*left);
     tab.right = std::move(*right);

@@ -3,6 +3,7 @@
 
 #include <optional>
 
+#include "engine/textdiff.h"
 #include "engine/textfile.h"
 #include "ui/basic_view.h"
 #include "ui/tab.h"
@@ -21,6 +22,7 @@ public:
     Importance rules;
     std::optional<TextDocument> left;
     std::optional<TextDocument> right;
+    std::vector<TextRow> rows;
     BasicOutcome outcome;
 
 private:

@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include "engine/errortext.h"
+#include "engine/merge3.h"
 #include "ui/sessions.h"
 
 namespace miravel {
@@ -31,7 +32,8 @@ void TextMergeView::ui(GuiContext&, ViewContext& ctx) {
 }
 
 void textmerge_load_and_merge(TextMergeView& tab) {
-    std::size_t lines[3] = {};
+    tab.chunks.clear();
+    std::vector<std::string> texts[3];
     const std::string* paths[3] = {&tab.left_path, &tab.base_path, &tab.right_path};
     for (int i = 0; i < 3; ++i) {
         auto doc = load_text_document(*paths[i]);
@@ -39,10 +41,17 @@ void textmerge_load_and_merge(TextMergeView& tab) {
             tab.outcome = {doc.error(), true};
             return;
         }
-        lines[i] = doc->lines.size();
+        for (auto& line : doc->lines) texts[i].push_back(std::move(line.text));
     }
-    tab.outcome = {fmt::format("{}, {} e {} linhas lidas. {}", format_count(lines[0]), format_count(lines[1]),
-                               format_count(lines[2]), kNotAvailableYet),
+    tab.chunks = merge3_texts(texts[1], texts[0], texts[2]);
+    std::size_t changed = 0, conflicts = 0;
+    for (const MergeChunk& c : tab.chunks) {
+        if (c.kind == ChunkKind::Conflict)
+            ++conflicts;
+        else if (c.kind != ChunkKind::Unchanged)
+            ++changed;
+    }
+    tab.outcome = {fmt::format("{} trechos alterados, {} conflitos.", format_count(changed), format_count(conflicts)),
                    false};
 }
 

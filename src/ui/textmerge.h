@@ -3,6 +3,7 @@
 
 #include <optional>
 
+#include "engine/merge3.h"
 #include "engine/textfile.h"
 #include "ui/basic_view.h"
 #include "ui/tab.h"
@@ -20,6 +21,7 @@ public:
     std::string base_path;
     std::string right_path;
     std::string output_path;
+    std::vector<MergeChunk> chunks;
     BasicOutcome outcome;
 
 private:

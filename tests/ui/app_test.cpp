@@ -4,6 +4,7 @@
 
 #include <filesystem>
 
+#include "settings/config_json.h"
 #include "support/test_support.h"
 #include "ui/harness.h"
 #include "ui/menus.h"
@@ -456,6 +457,43 @@ TEST(App, FailedSaveIsReportedAsPreferences) {
     ASSERT_NE(m, nullptr);
     EXPECT_EQ(m->title, "Preferências");
     EXPECT_FALSE(m->text.empty());
+}
+
+TEST(App, StoredZoomIsLimitedButKept) {
+    Headless h;
+    Config stored;
+    stored.zoom = 5.0f;
+    write_file(h.config_file(), write_config_json(stored));
+    App& app = h.start();
+    EXPECT_FLOAT_EQ(h.gui().zoom_value, 2.0f);
+    EXPECT_FLOAT_EQ(app.config().zoom, 5.0f);
+    h.frame();
+    EXPECT_FLOAT_EQ(ImGui::GetIO().FontGlobalScale, 0.5f);
+}
+
+TEST(App, SettingsProblemsAtStart) {
+    {
+        Headless h;
+        write_file(h.config_file(), "{ isto não é json");
+        App& app = h.start();
+        const modal::Message* m = pending_message(app);
+        ASSERT_NE(m, nullptr);
+        EXPECT_EQ(m->title, "Preferências");
+        EXPECT_TRUE(app.config_path());
+    }
+    {
+        Headless h;
+        std::filesystem::create_directory(h.config_file());  // cannot be read as a file
+        App& app = h.start();
+        ASSERT_NE(pending_message(app), nullptr);
+        EXPECT_FALSE(app.config_path());  // left alone for the run
+        app.pending_modal().reset();
+        h.press(Key::D, {.ctrl = true, .shift = true});
+        h.frame();
+        EXPECT_TRUE(app.config().dark);
+        EXPECT_FALSE(app.pending_modal());
+        EXPECT_TRUE(std::filesystem::is_directory(h.config_file()));
+    }
 }
 
 TEST(App, ProposedSessionNames) {
