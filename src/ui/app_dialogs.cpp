@@ -164,11 +164,15 @@ std::string trim_white_space(const std::string& s) {
 
 void shortcut_table() {
     if (!ImGui::BeginTable("##shortcuts", 2, ImGuiTableFlags_RowBg)) return;
+    ImGui::TableSetupColumn("##key", ImGuiTableColumnFlags_WidthFixed);
+    ImGui::TableSetupColumn("##what", ImGuiTableColumnFlags_WidthStretch);
     for (const auto& row : kShortcuts) {
         ImGui::TableNextRow();
         ImGui::TableSetColumnIndex(0);
         ImGui::PushFont(font_for(TextStyle::Monospace));
+        ImGui::PushTextWrapPos(-1.0f);  // keys never wrap; their column fits them
         ImGui::TextUnformatted(row.key);
+        ImGui::PopTextWrapPos();
         ImGui::PopFont();
         ImGui::TableSetColumnIndex(1);
         ImGui::TextUnformatted(row.description);

@@ -117,7 +117,7 @@ void apply_theme(bool dark) {
     ImVec4* c = style.Colors;
     c[ImGuiCol_Text] = p[7].vec4();
     c[ImGuiCol_TextDisabled] = p[8].vec4();
-    c[ImGuiCol_WindowBg] = p[0].vec4();
+    c[ImGuiCol_WindowBg] = p[1].vec4();  // dialogs; the panels set slot 0 themselves
     c[ImGuiCol_ChildBg] = ImVec4(0, 0, 0, 0);
     c[ImGuiCol_PopupBg] = p[1].vec4();
     c[ImGuiCol_Border] = p[6].vec4();
