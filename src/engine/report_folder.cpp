@@ -2,6 +2,8 @@
 
 #include <fmt/format.h>
 
+#include <iterator>
+
 #include "engine/errortext.h"
 #include "engine/report.h"
 
@@ -57,7 +59,7 @@ std::string html_report(const FolderComparison& cmp, const std::vector<const Com
         html_escape(cmp.left_root), html_escape(cmp.right_root));
     for (const CompareNode* n : rows) {
         const Side l = side_of(*n, true), r = side_of(*n, false);
-        body += fmt::format("<tr class=\"{}\"><td>{}{}</td><td>{}</td><td>{} {}</td><td>{} {}</td></tr>",
+        fmt::format_to(std::back_inserter(body), "<tr class=\"{}\"><td>{}{}</td><td>{}</td><td>{} {}</td><td>{} {}</td></tr>",
                             html_class(n->status), html_escape(n->rel_path), n->is_dir ? "/" : "",
                             html_escape(entry_status_label(n->status)), l.size, l.time, r.size, r.time);
     }

@@ -144,6 +144,24 @@ std::string webp_canvas(std::uint32_t width, std::uint32_t height) {
     return s;
 }
 
+// Just the first directory: big-endian with SHORT sizes, or BigTIFF.
+std::string tiff_header_big_endian(std::uint16_t width, std::uint16_t height) {
+    std::string s("MM\0*\0\0\0\x08\0\x02", 10);
+    for (auto [tag, v] : {std::pair<int, std::uint16_t>{256, width}, {257, height}}) {
+        s += std::string{char(tag >> 8), char(tag & 0xFF), 0, 3, 0, 0, 0, 1, char(v >> 8), char(v & 0xFF), 0, 0};
+    }
+    return s + std::string(4, '\0');
+}
+
+std::string bigtiff_header(std::uint64_t width, std::uint16_t height) {
+    std::string s("II+\0\x08\0\0\0\x10\0\0\0\0\0\0\0\x02\0\0\0\0\0\0\0", 24);
+    std::string e1("\0\x01\x10\0\x01\0\0\0\0\0\0\0", 12);
+    for (int i = 0; i < 8; ++i) e1.push_back(char(width >> (8 * i)));
+    std::string e2("\x01\x01\x03\0\x01\0\0\0\0\0\0\0", 12);
+    e2 += std::string{char(height & 0xFF), char(height >> 8), 0, 0, 0, 0, 0, 0};
+    return s + e1 + e2 + std::string(8, '\0');
+}
+
 // The header is checked before anything is decoded: a header over a limit is
 // refused as too large even where the data behind it is missing (decoding
 // would have failed as damaged), and a header within the limits over missing
@@ -179,6 +197,9 @@ TEST(PictureCodec, HeaderLimitsComeBeforeDecoding) {
         {"bmp", bmp, 12001, 8, PictureErrorKind::TooLarge},
         {"gif", gif, 12001, 8, PictureErrorKind::TooLarge},
         {"tiff", tiff, 12001, 8, PictureErrorKind::TooLarge},
+        {"tiff big-endian", tiff_header_big_endian(7, 12001), 7, 12001, PictureErrorKind::TooLarge},
+        {"tiff big-endian within limits", tiff_header_big_endian(7, 9), 7, 9, PictureErrorKind::Damaged},
+        {"bigtiff", bigtiff_header(70000, 3), 70000, 3, PictureErrorKind::TooLarge},
         {"jpeg", jpeg, 12001, 8, PictureErrorKind::TooLarge},
         {"webp", webp_canvas(12001, 5), 12001, 5, PictureErrorKind::TooLarge},
         {"webp huge canvas", webp_canvas(1u << 24, 1u << 24), 1u << 24, 1u << 24, PictureErrorKind::TooLarge},
