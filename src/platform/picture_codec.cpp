@@ -53,6 +53,9 @@ private:
 };
 
 // A stretch of a source: the whole file, or one entry of an icon file.
+// Header walks read a few bytes at a time, so small reads come from a block
+// read ahead; a damaged file full of tiny segments costs no more than
+// reading it once.
 struct Window {
     const ByteSource* source = nullptr;
     std::uint64_t base = 0;
@@ -61,9 +64,29 @@ struct Window {
     // Exactly `n` bytes at `offset` of the window, or false.
     bool read(std::uint64_t offset, void* buffer, std::size_t n) const {
         if (offset > length || n > length - offset) return false;
-        auto got = source->read_at(base + offset, buffer, n);
-        return got.ok() && *got == n;
+        if (n > kSmallRead) {
+            auto got = source->read_at(base + offset, buffer, n);
+            return got.ok() && *got == n;
+        }
+        if (offset < cache_start || offset + n > cache_start + cache.size()) {
+            cache.resize(static_cast<std::size_t>(std::min<std::uint64_t>(kBlock, length - offset)));
+            auto got = source->read_at(base + offset, cache.data(), cache.size());
+            if (!got) {
+                cache.clear();
+                return false;
+            }
+            cache.resize(*got);
+            cache_start = offset;
+            if (cache.size() < n) return false;
+        }
+        std::memcpy(buffer, cache.data() + (offset - cache_start), n);
+        return true;
     }
+
+    static constexpr std::size_t kSmallRead = 256;
+    static constexpr std::size_t kBlock = 64 * 1024;
+    mutable std::vector<std::uint8_t> cache{};  // bytes from cache_start on
+    mutable std::uint64_t cache_start = 0;
 };
 
 std::uint16_t le16(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[0] | (p[1] << 8)); }

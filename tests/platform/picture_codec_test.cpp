@@ -276,6 +276,12 @@ TEST(PictureCodec, RefusalsTellFileErrorsFromContent) {
     std::string gif = test::gif(test::pattern(4, 4), 4, 4);
     test::write_file(dir.file("cut.gif"), gif.substr(0, gif.size() - 40));
     ASSERT_EQ(::mkfifo(dir.file("pipe.png").c_str(), 0600), 0);
+    // Header walks over megabytes of fill bytes or tiny blocks end at the
+    // file's end without a read per byte.
+    test::write_file(dir.file("fill.jpg"), "\xFF\xD8" + std::string(8 << 20, '\xFF'));
+    std::string blocks = test::gif(test::pattern(1, 1), 1, 1).substr(0, 13 + 768) + "\x21\xFE";
+    for (int i = 0; i < (4 << 20); ++i) blocks += "\x01x";
+    test::write_file(dir.file("blocks.gif"), blocks);
 
     struct Case {
         std::string name;
@@ -287,6 +293,8 @@ TEST(PictureCodec, RefusalsTellFileErrorsFromContent) {
         {"empty.png", PictureErrorKind::Damaged},
         {"cut.png", PictureErrorKind::Damaged},
         {"cut.gif", PictureErrorKind::Damaged},
+        {"fill.jpg", PictureErrorKind::Damaged},
+        {"blocks.gif", PictureErrorKind::Damaged},
         {"missing.png", PictureErrorKind::Io, IoErrorKind::NotFound},
         {"", PictureErrorKind::Io, IoErrorKind::IsADirectory},  // the folder itself
         {"pipe.png", PictureErrorKind::Io, IoErrorKind::Unsupported},
