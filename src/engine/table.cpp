@@ -27,6 +27,17 @@ bool is_tsv(const std::string& path) {
     return ext == "tsv";
 }
 
+// The key cells of consecutive rows, read as the interner walks them.
+struct KeyCells {
+    const TableRow* row;
+    std::size_t column;
+    std::string_view operator*() const { return cell(*row, column); }
+    KeyCells& operator++() {
+        ++row;
+        return *this;
+    }
+};
+
 // Whole rows for the diff: same number of cells, equal texts.
 struct RowHash {
     std::size_t operator()(const TableRow* row) const {
@@ -130,37 +141,47 @@ std::vector<TableDiffRow> compare_tables(const TableData& left, const TableData&
     const auto& L = left.rows;
     const auto& R = right.rows;
     std::vector<TableDiffRow> out;
-    out.reserve(std::max(L.size(), R.size()));
 
     if (key_column) {
         const std::size_t k = *key_column;
         // Right rows of each key, first in first out: a list threaded
         // through `next`, with its head per key id.
         constexpr std::size_t kNone = static_cast<std::size_t>(-1);
-        Interner<std::string_view> ids(R.size());
-        std::vector<std::size_t> next(R.size(), kNone), head, tail;
+        // Right keys get the ids from 0 on; a left key no right row has gets
+        // a new id past them.
+        Interner<std::string_view> ids(R.size() + L.size());
+        std::vector<std::uint32_t> right_ids(R.size()), left_ids(L.size());
+        ids.intern_all(KeyCells{R.data(), k}, R.size(), right_ids.data());
+        const std::size_t right_id_count = ids.size();
+        ids.intern_all(KeyCells{L.data(), k}, L.size(), left_ids.data());
+        std::vector<std::size_t> next(R.size(), kNone), head(right_id_count, kNone), tail(right_id_count, kNone);
         for (std::size_t j = 0; j < R.size(); ++j) {
-            const std::uint32_t id = ids.intern(cell(R[j], k));
-            if (id == head.size()) {
-                head.push_back(j);
-                tail.push_back(j);
+            const std::uint32_t id = right_ids[j];
+            if (head[id] == kNone) {
+                head[id] = j;
             } else {
                 next[tail[id]] = j;
-                tail[id] = j;
             }
+            tail[id] = j;
         }
+        std::vector<std::size_t> match(L.size(), kNone);
         std::vector<bool> used(R.size(), false);
+        std::size_t unused = R.size();
         for (std::size_t i = 0; i < L.size(); ++i) {
-            // A key no right row has gets a new id past the heads.
-            const std::uint32_t id = ids.intern(cell(L[i], k));
-            if (id < head.size() && head[id] != kNone) {
+            const std::uint32_t id = left_ids[i];
+            if (id < right_id_count && head[id] != kNone) {
                 const std::size_t j = head[id];
                 head[id] = next[j];
                 used[j] = true;
-                out.push_back(compare_table_row(L, R, i, j, width));
-            } else {
-                out.push_back(compare_table_row(L, R, i, std::nullopt, width));
+                match[i] = j;
+                --unused;
             }
+        }
+        out.reserve(L.size() + unused);
+        for (std::size_t i = 0; i < L.size(); ++i) {
+            std::optional<std::size_t> j;
+            if (match[i] != kNone) j = match[i];
+            out.push_back(compare_table_row(L, R, i, j, width));
         }
         for (std::size_t j = 0; j < R.size(); ++j) {
             if (!used[j]) out.push_back(compare_table_row(L, R, std::nullopt, j, width));
@@ -174,6 +195,9 @@ std::vector<TableDiffRow> compare_tables(const TableData& left, const TableData&
     const auto steps = diff_items<const TableRow*, RowHash, RowEq>(
         std::span<const TableRow* const>(lp), std::span<const TableRow* const>(rp), DiffAlgorithm::Patience,
         diff_deadline_in(std::chrono::seconds(8)));
+    std::size_t total = 0;
+    for (const DiffStep& s : steps) total += std::max(s.old_len, s.new_len);
+    out.reserve(total);
     for (const DiffStep& s : steps) {
         const std::size_t rows = std::max(s.old_len, s.new_len);
         for (std::size_t j = 0; j < rows; ++j) {
