@@ -62,6 +62,10 @@ std::vector<std::string_view> components(std::string_view p) {
     return out;
 }
 
+bool names_differ(const CompareNode& node, const Options& o) {
+    return o.compare_case && node.left && node.right && node.left->name != node.right->name;
+}
+
 struct ContentOutcome {
     bool equal = false;
     std::optional<IoError> error;
@@ -88,17 +92,17 @@ ContentOutcome compare_contents(const std::string& left, const std::string& righ
 
 }  // namespace
 
-void compare_pair(CompareNode& node, const std::optional<std::string>& left_path,
-                  const std::optional<std::string>& right_path, const Options& options) {
+bool compare_pair_listing(CompareNode& node, const std::optional<std::string>& left_path,
+                          const std::optional<std::string>& right_path, const Options& options) {
     node.content = ContentResult::NotCompared;
     node.error.reset();
     if (!node.left) {
         node.status = EntryStatus::RightOnly;
-        return;
+        return false;
     }
     if (!node.right) {
         node.status = EntryStatus::LeftOnly;
-        return;
+        return false;
     }
     const ListingEntry& l = *node.left;
     const ListingEntry& r = *node.right;
@@ -111,9 +115,7 @@ void compare_pair(CompareNode& node, const std::optional<std::string>& left_path
         if (!times_equal(d, options)) newer = a > b ? EntryStatus::LeftNewer : EntryStatus::RightNewer;
     }
     const bool sizes_differ = options.compare_size && l.size != r.size;
-    const bool names_differ = options.compare_case && l.name != r.name;
-    const EntryStatus base = newer ? *newer : (sizes_differ || names_differ) ? EntryStatus::Different : EntryStatus::Same;
-    node.status = base;
+    node.status = newer ? *newer : (sizes_differ || names_differ(node, options)) ? EntryStatus::Different : EntryStatus::Same;
 
     if (l.is_link || r.is_link) {
         if (l.is_link && r.is_link) {
@@ -130,22 +132,32 @@ void compare_pair(CompareNode& node, const std::optional<std::string>& left_path
         } else {
             node.status = EntryStatus::Different;
         }
-        return;
+        return false;
     }
+    return options.compare_content && left_path && right_path;
+}
 
-    if (!options.compare_content || !left_path || !right_path) return;
-    ContentOutcome c = compare_contents(*left_path, *right_path, options);
+void compare_pair_content(CompareNode& node, const std::string& left_path, const std::string& right_path,
+                          const Options& options) {
+    ContentOutcome c = compare_contents(left_path, right_path, options);
     if (c.error) {
         node.error = describe_io_error(*c.error);
         node.status = EntryStatus::ReadError;
         return;
     }
     node.content = c.equal ? ContentResult::Equal : ContentResult::Differ;
+    const bool newer = node.status == EntryStatus::LeftNewer || node.status == EntryStatus::RightNewer;
     if (!c.equal) {
         if (!newer) node.status = EntryStatus::Different;
-    } else if (options.content_overrides && !names_differ) {
+    } else if (options.content_overrides && !names_differ(node, options)) {
         node.status = EntryStatus::Same;
     }
+}
+
+void compare_pair(CompareNode& node, const std::optional<std::string>& left_path,
+                  const std::optional<std::string>& right_path, const Options& options) {
+    if (compare_pair_listing(node, left_path, right_path, options))
+        compare_pair_content(node, *left_path, *right_path, options);
 }
 
 IoResult<std::uint32_t> file_crc32(const std::string& path) {

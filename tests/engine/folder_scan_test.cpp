@@ -290,6 +290,33 @@ TEST_F(Scan, ContentComparisonInTheScan) {
     EXPECT_EQ(child_summary(run().root), "a:Same b:LeftNewer");
 }
 
+TEST_F(Scan, LevelScanWithoutHelpersAgreesWithTheFullComparison) {
+    put_file(L, "d/a", "1234");
+    put_file(R, "d/a", "1243");
+    put_file(L, "d/b", "same", 50);
+    put_file(R, "d/b", "same");
+    put_file(L, "d/e/x.miravel-tmp", "");
+    put_file(R, "c", "");
+    options.compare_content = true;
+    FolderComparison full = run();
+
+    ScanContext ctx{parse_masks(options.filters), false, options, control};
+    auto level = scan_level(ctx, "", L, R, 0);
+    ASSERT_TRUE(level);
+    ASSERT_EQ(level->children.size(), 2u);
+    CompareNode& d = level->children[0];
+    roll_up_status(d);
+    EXPECT_EQ(child_summary(d), child_summary(full.root.children[0]));
+    EXPECT_EQ(child_summary(d), "e/:LeftOnly a:Different b:Same");
+    EXPECT_EQ(d.children[1].content, ContentResult::Differ);
+    EXPECT_EQ(d.children[2].content, ContentResult::Equal);
+
+    std::vector<std::string> errors;
+    EXPECT_TRUE(list_directory(std::nullopt, "esquerda", errors).empty());
+    EXPECT_TRUE(list_directory(dir.file("none"), "direita", errors).empty());
+    EXPECT_EQ(errors, std::vector<std::string>{"direita: arquivo ou pasta não encontrado"});
+}
+
 TEST(MergeListings, OrderAndPairing) {
     auto e = [](std::string name, bool dir) { return ListingEntry{std::move(name), 0, 0, false, dir}; };
     std::vector<ListingEntry> left = {e("b", false), e("Zed", true), e("a", false), e("x", true), e("É", false)};
