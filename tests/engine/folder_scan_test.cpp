@@ -317,6 +317,13 @@ TEST_F(Scan, LevelScanWithoutHelpersAgreesWithTheFullComparison) {
     EXPECT_EQ(errors, std::vector<std::string>{"direita: arquivo ou pasta não encontrado"});
 }
 
+TEST(EntryStatusLabel, Texts) {
+    const char* labels[] = {"igual",         "esquerda mais nova", "direita mais nova", "diferente",
+                            "só na esquerda", "só na direita",      "erro de leitura"};
+    for (int i = 0; i < kEntryStatusCount; ++i)
+        EXPECT_STREQ(entry_status_label(static_cast<EntryStatus>(i)), labels[i]);
+}
+
 TEST(MergeListings, OrderAndPairing) {
     auto e = [](std::string name, bool dir) { return ListingEntry{std::move(name), 0, 0, false, dir}; };
     std::vector<ListingEntry> left = {e("b", false), e("Zed", true), e("a", false), e("x", true), e("É", false)};
