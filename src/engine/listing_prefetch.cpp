@@ -46,14 +46,17 @@ DirListing ListingPrefetch::take(const std::string& path) {
     Slot& slot = it->second;
     ready_.wait(lock, [&] { return slot.state == Slot::Done; });
     DirListing listing = std::move(*slot.result);
+    held_ -= slot.entries;
     slots_.erase(path);
+    lock.unlock();
+    wake_.notify_all();
     return listing;
 }
 
 void ListingPrefetch::work() {
     std::unique_lock lock(mutex_);
     for (;;) {
-        wake_.wait(lock, [&] { return stop_ || !stack_.empty(); });
+        wake_.wait(lock, [&] { return stop_ || (!stack_.empty() && held_ < kPrefetchMaxHeldEntries); });
         if (stop_) return;
         std::string path = std::move(stack_.back());
         stack_.pop_back();
@@ -65,6 +68,8 @@ void ListingPrefetch::work() {
         auto listing = std::make_unique<DirListing>(read_directory(path));
         lock.lock();
         // The slot is still there: take() waits for a running listing.
+        slot.entries = *listing ? (*listing)->size() : 0;
+        held_ += slot.entries;
         slot.result = std::move(listing);
         slot.state = Slot::Done;
         ready_.notify_all();

@@ -19,6 +19,8 @@ namespace miravel {
 
 using DirListing = IoResult<std::vector<DirEntry>>;
 
+inline constexpr std::size_t kPrefetchMaxHeldEntries = 1 << 17;
+
 class ListingPrefetch {
 public:
     explicit ListingPrefetch(std::size_t threads);
@@ -38,6 +40,7 @@ private:
     struct Slot {
         enum State { Queued, Running, Done, Claimed } state = Queued;
         std::unique_ptr<DirListing> result;
+        std::size_t entries = 0;
     };
     void work();
 
@@ -46,6 +49,9 @@ private:
     std::condition_variable ready_;  // take(): a listing finished
     std::vector<std::string> stack_;
     std::unordered_map<std::string, Slot> slots_;
+    // Entries listed but not yet taken: the helpers pause at a cap, so that a
+    // scan stopped by the entry limit never holds much more than it counts.
+    std::size_t held_ = 0;
     bool stop_ = false;
     std::vector<std::thread> threads_;
 };
