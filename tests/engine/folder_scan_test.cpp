@@ -103,6 +103,18 @@ TEST_F(Scan, StatusesAndFolderRollUp) {
     EXPECT_EQ(control.count.load(), 11u);
 }
 
+TEST_F(Scan, FolderAgainstItself) {
+    put_file(L, "a/b/c.txt", "1");
+    put_file(L, "a/d.txt", "22");
+    put_file(L, "e.txt", "333");
+    options.compare_content = true;
+    auto r = compare_folders(L, L, options, control);
+    ASSERT_TRUE(r);
+    EXPECT_EQ(child_summary(r->root), "a/:Same e.txt:Same");
+    EXPECT_EQ(child_summary(r->root.children[0]), "b/:Same d.txt:Same");
+    EXPECT_EQ(r->root.children[1].content, ContentResult::Equal);
+}
+
 TEST_F(Scan, NamesPairAcrossLetterCase) {
     put_file(L, "a.txt", "1");
     put_file(R, "A.TXT", "1");
