@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <optional>
 #include <thread>
 
 #include "engine/errortext.h"
@@ -31,13 +32,18 @@ std::size_t helper_threads() {
 }
 
 // Compares the contents of the pending pairs on up to `threads` threads.
-// False when the job was cancelled first.
+// False when the job was cancelled before the last of them.
 bool compare_pending_contents(std::vector<PendingContent>& pending, const Options& options, JobControl& control,
                               std::size_t threads) {
     std::atomic<std::size_t> next{0};
+    std::atomic<bool> interrupted{false};
     auto work = [&] {
         for (;;) {
-            if (control.cancel.load(std::memory_order_relaxed)) return;
+            if (next.load(std::memory_order_relaxed) >= pending.size()) return;
+            if (control.cancel.load(std::memory_order_relaxed)) {
+                interrupted = true;
+                return;
+            }
             std::size_t i = next.fetch_add(1, std::memory_order_relaxed);
             if (i >= pending.size()) return;
             PendingContent& p = pending[i];
@@ -51,7 +57,7 @@ bool compare_pending_contents(std::vector<PendingContent>& pending, const Option
     for (std::size_t i = 1; i < threads; ++i) helpers.emplace_back(work);
     work();
     for (auto& t : helpers) t.join();
-    return !control.cancel.load();
+    return !interrupted.load();
 }
 
 }  // namespace
