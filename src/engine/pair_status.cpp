@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "engine/errortext.h"
+#include "engine/textdiff.h"
+#include "engine/textfile.h"
 #include "platform/fs.h"
 #include "platform/link_target.h"
 
@@ -66,6 +68,26 @@ bool names_differ(const CompareNode& node, const Options& o) {
     return o.compare_case && node.left && node.right && node.left->name != node.right->name;
 }
 
+// Whether two files read as texts differ only in what the rules call
+// unimportant. A file that cannot be read or decoded as text counts as
+// different.
+bool texts_equal_under_rules(const std::string& left, const std::string& right, const Importance& rules) {
+    auto decoded = [](const std::string& path) -> std::optional<DecodedText> {
+        auto bytes = read_file_limited(path, kTextCap);
+        if (!bytes) return std::nullopt;
+        auto text = decode_text(*bytes);
+        if (!text) return std::nullopt;
+        return std::move(*text);
+    };
+    auto a = decoded(left);
+    if (!a) return false;
+    auto b = decoded(right);
+    if (!b) return false;
+    for (const TextRow& row : compare_texts(a->lines, b->lines, rules))
+        if (row.kind != TextRowKind::Equal && row.kind != TextRowKind::Minor) return false;
+    return true;
+}
+
 struct ContentOutcome {
     bool equal = false;
     std::optional<IoError> error;
@@ -80,11 +102,16 @@ ContentOutcome compare_contents(const std::string& left, const std::string& righ
             if (!b) return {false, b.error()};
             return {*a == *b, std::nullopt};
         }
-        case ContentMode::Binary:
-        case ContentMode::Rules: {
+        case ContentMode::Binary: {
             auto eq = files_equal_bytes(left, right);
             if (!eq) return {false, eq.error()};
             return {*eq, std::nullopt};
+        }
+        case ContentMode::Rules: {
+            auto eq = files_equal_bytes(left, right);
+            if (!eq) return {false, eq.error()};
+            if (*eq) return {true, std::nullopt};
+            return {texts_equal_under_rules(left, right, o.text_rules), std::nullopt};
         }
     }
     return {};

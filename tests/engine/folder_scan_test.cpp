@@ -293,7 +293,7 @@ TEST_F(Scan, ContentComparisonInTheScan) {
     put_file(R, "a", "1243");
     put_file(L, "b", "same", 50);
     put_file(R, "b", "same");
-    for (ContentMode mode : {ContentMode::Crc, ContentMode::Binary}) {
+    for (ContentMode mode : {ContentMode::Crc, ContentMode::Binary, ContentMode::Rules}) {
         options.compare_content = true;
         options.content_mode = mode;
         EXPECT_EQ(child_summary(run().root), "a:Different b:Same");
