@@ -1,5 +1,8 @@
 #include "ui/picture.h"
 
+#include <fmt/format.h>
+
+#include "engine/errortext.h"
 #include "ui/sessions.h"
 
 namespace miravel {
@@ -21,7 +24,26 @@ void PictureView::ui(GuiContext&, ViewContext& ctx) {
 }
 
 void picture_load(PictureView& tab) {
-    tab.outcome = {kNotAvailableYet, false};
+    tab.left.reset();
+    tab.right.reset();
+    tab.diff.reset();
+    auto left = load_picture(tab.left_path);
+    if (!left) {
+        tab.outcome = {left.error(), true};
+        return;
+    }
+    auto right = load_picture(tab.right_path);
+    if (!right) {
+        tab.outcome = {right.error(), true};
+        return;
+    }
+    tab.diff = compare_pictures(*left, *right, tab.settings);
+    tab.outcome = {fmt::format("{}×{} e {}×{} · pixels: {} iguais, {} dentro da tolerância, {} acima", left->width,
+                               left->height, right->width, right->height, format_count(tab.diff->equal),
+                               format_count(tab.diff->tolerated), format_count(tab.diff->differing)),
+                   false};
+    tab.left = std::move(*left);
+    tab.right = std::move(*right);
 }
 
 }  // namespace miravel

@@ -1,6 +1,9 @@
 #pragma once
 // The picture comparison tab (the least the shell needs until its full view).
 
+#include <optional>
+
+#include "engine/picture.h"
 #include "ui/basic_view.h"
 #include "ui/tab.h"
 
@@ -15,6 +18,10 @@ public:
 
     std::string left_path;
     std::string right_path;
+    PictureSettings settings;  // tolerance 25, half of each picture in a blend
+    std::optional<PictureData> left;
+    std::optional<PictureData> right;
+    std::optional<PictureDiff> diff;
     BasicOutcome outcome;
 
 private:

@@ -1,5 +1,8 @@
 #include "ui/table.h"
 
+#include <fmt/format.h>
+
+#include "engine/errortext.h"
 #include "ui/sessions.h"
 
 namespace miravel {
@@ -21,7 +24,26 @@ void TableView::ui(GuiContext&, ViewContext& ctx) {
 }
 
 void table_load(TableView& tab) {
-    tab.outcome = {kNotAvailableYet, false};
+    tab.left.reset();
+    tab.right.reset();
+    tab.rows.clear();
+    auto left = load_table(tab.left_path, tab.first_row_is_header);
+    auto right = load_table(tab.right_path, tab.first_row_is_header);
+    if (!left || !right) {
+        std::string text = !left ? left.error() : right.error();
+        if (!left && !right) text += "\n" + right.error();
+        tab.outcome = {text, true};
+        return;
+    }
+    tab.rows = compare_tables(*left, *right, tab.key_column);
+    std::uint64_t count[4] = {};
+    for (const TableDiffRow& row : tab.rows) ++count[static_cast<int>(row.kind)];
+    tab.outcome = {fmt::format("{} linhas iguais, {} alteradas, {} só na esquerda, {} só na direita.",
+                               format_count(count[0]), format_count(count[1]), format_count(count[2]),
+                               format_count(count[3])),
+                   false};
+    tab.left = std::move(*left);
+    tab.right = std::move(*right);
 }
 
 }  // namespace miravel

@@ -1,6 +1,9 @@
 #pragma once
 // The table comparison tab (the least the shell needs until its full view).
 
+#include <optional>
+
+#include "engine/table.h"
 #include "ui/basic_view.h"
 #include "ui/tab.h"
 
@@ -15,6 +18,11 @@ public:
 
     std::string left_path;
     std::string right_path;
+    bool first_row_is_header = true;
+    std::optional<std::size_t> key_column;
+    std::optional<TableData> left;
+    std::optional<TableData> right;
+    std::vector<TableDiffRow> rows;
     BasicOutcome outcome;
 
 private:

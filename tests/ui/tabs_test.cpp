@@ -5,12 +5,15 @@
 
 #include <filesystem>
 
+#include "platform/picture_codec.h"
 #include "support/test_support.h"
 #include "ui/folder.h"
 #include "ui/harness.h"
 #include "ui/hex.h"
+#include "ui/picture.h"
 #include "ui/sessions.h"
 #include "ui/sync.h"
+#include "ui/table.h"
 #include "ui/textcmp.h"
 #include "ui/textedit.h"
 #include "ui/textmerge.h"
@@ -66,6 +69,29 @@ TEST(Tabs, TextComparisonAndMergeOnTheSpot) {
     auto& merge = open<TextMergeView>(
         h, session_of(SessionKind::TextMerge, {d.file("a.txt"), d.file("base.txt"), d.file("c.txt")}));
     EXPECT_EQ(merge.outcome.text, "0 trechos alterados, 1 conflitos.");
+    h.frames(2);
+}
+
+TEST(Tabs, TablesAndPicturesOnTheSpot) {
+    Headless h;
+    h.start();
+    TempDir d;
+    write_file(d.file("a.csv"), "id,nome\n1,ana\n2,rui\n");
+    write_file(d.file("b.csv"), "id,nome\n1,ana\n2,eva\n3,lia\n");
+    auto& table = open<TableView>(h, session_of(SessionKind::Table, {d.file("a.csv"), d.file("b.csv")}));
+    EXPECT_EQ(table.outcome.text, "1 linhas iguais, 1 alteradas, 0 só na esquerda, 1 só na direita.");
+
+    const std::uint8_t red[] = {255, 0, 0, 255, 255, 0, 0, 255};
+    const std::uint8_t mixed[] = {255, 0, 0, 255, 250, 0, 0, 255};
+    for (auto [name, px] : {std::pair{"a.png", red}, {"b.png", mixed}}) {
+        auto png = encode_png(2, 1, px);
+        ASSERT_TRUE(png.ok());
+        write_file(d.file(name), std::string(png->begin(), png->end()));
+    }
+    auto& picture = open<PictureView>(h, session_of(SessionKind::Picture, {d.file("a.png"), d.file("b.png")}));
+    EXPECT_EQ(picture.outcome.text, "2×1 e 2×1 · pixels: 1 iguais, 1 dentro da tolerância, 0 acima");
+    auto& broken = open<PictureView>(h, session_of(SessionKind::Picture, {d.file("a.png"), d.file("a.csv")}));
+    EXPECT_TRUE(broken.outcome.error);
     h.frames(2);
 }
 
