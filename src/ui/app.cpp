@@ -109,6 +109,7 @@ App::App(GuiContext& gui, StartupRequest request) {
     if (request.screenshot) {
         screenshot_.emplace();
         screenshot_->path = std::move(*request.screenshot);
+        config_path_.reset();  // an unattended run leaves the user's settings alone
     }
     gui.set_zoom(clamp_zoom(config_.zoom));
     if (request.launch) open_session(std::move(*request.launch), true, gui);

@@ -5,7 +5,6 @@
 #include <imgui_internal.h>
 
 #include <algorithm>
-#include <type_traits>
 
 #include "engine/utf8.h"
 #include "platform/fs.h"
@@ -84,17 +83,11 @@ void App::shortcuts_and_drops(GuiContext& gui) {
 
 void App::apply_actions(std::vector<AppAction>& actions, GuiContext& gui) {
     for (AppAction& action : actions) {
-        std::visit(
-            [&](auto& a) {
-                using A = std::decay_t<decltype(a)>;
-                if constexpr (std::is_same_v<A, OpenAndRun>)
-                    open_session(std::move(a.session), true, gui);
-                else if constexpr (std::is_same_v<A, Open>)
-                    open_session(std::move(a.session), false, gui);
-                else
-                    save_config();
-            },
-            action);
+        switch (action.kind) {
+            case AppAction::Kind::OpenAndRun: open_session(std::move(action.session), true, gui); break;
+            case AppAction::Kind::Open: open_session(std::move(action.session), false, gui); break;
+            case AppAction::Kind::SaveConfig: save_config(); break;
+        }
     }
 }
 

@@ -2,6 +2,7 @@
 // The interface of every tab, what a tab receives each frame, the requests
 // it leaves for the end of the frame, and the application's pending dialog.
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <variant>
@@ -14,7 +15,8 @@
 
 namespace miravel {
 
-// Requests carried out by the App after the panels of the frame, in order.
+// Requests carried out by the App after the panels of the frame, in order:
+// push OpenAndRun{session}, Open{session} or SaveConfig{}.
 struct OpenAndRun {
     Session session;
 };
@@ -22,7 +24,17 @@ struct Open {
     Session session;
 };
 struct SaveConfig {};
-using AppAction = std::variant<OpenAndRun, Open, SaveConfig>;
+
+struct AppAction {
+    enum class Kind : std::uint8_t { OpenAndRun, Open, SaveConfig };
+
+    AppAction(OpenAndRun a) : kind(Kind::OpenAndRun), session(std::move(a.session)) {}
+    AppAction(Open a) : kind(Kind::Open), session(std::move(a.session)) {}
+    AppAction(SaveConfig) : kind(Kind::SaveConfig) {}
+
+    Kind kind;
+    Session session;  // for OpenAndRun and Open
+};
 
 struct ViewContext {
     Config& config;                  // tabs remember their session, then push SaveConfig

@@ -139,9 +139,12 @@ TEST(App, ScreenshotModeCapturesWritesAndCloses) {
     req.screenshot = out.file("novas/pastas/shot.png");
     App& app = h.start(req);
     EXPECT_TRUE(app.config().recent.empty());  // compared, not remembered
+    EXPECT_FALSE(app.config_path());
     EXPECT_TRUE(dynamic_cast<TextCompareView&>(*app.tabs()[1]).left.has_value());
     app.tabs()[1] = std::make_unique<FakeTab>("sujo");
-    static_cast<FakeTab&>(*app.tabs()[1]).unsaved = true;  // does not stop the closing
+    auto& fake = static_cast<FakeTab&>(*app.tabs()[1]);
+    fake.unsaved = true;  // does not stop the closing
+    fake.on_ui = [](ViewContext& ctx) { ctx.actions.push_back(SaveConfig{}); };  // nor is anything written
 
     for (int i = 1; i < 120; ++i) ASSERT_FALSE(h.frame());
     EXPECT_EQ(h.gui().capture_requests, 0);
