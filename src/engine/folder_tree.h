@@ -1,0 +1,48 @@
+#pragma once
+// Read-only walks over a comparison tree for the folder views.
+
+#include <cstddef>
+#include <cstdint>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "engine/folder.h"
+
+namespace miravel {
+
+enum class FolderFilter : std::uint8_t { All, Differences, Equal };
+
+struct VisibleRow {
+    const CompareNode* node = nullptr;
+    std::size_t depth = 0;  // 0 for a child of the root
+};
+
+struct StatusCounts {
+    std::uint64_t same = 0;
+    std::uint64_t different = 0;  // LeftNewer, RightNewer or Different
+    std::uint64_t left_only = 0;
+    std::uint64_t right_only = 0;
+    std::uint64_t errors = 0;     // nodes with an error text, folders included
+
+    bool operator==(const StatusCounts&) const = default;
+};
+
+// Appends the rows under `node` in display order, descending into the folders
+// whose relative path is in `expanded`.
+void visible_rows(const CompareNode& node, std::size_t depth, FolderFilter filter,
+                  const std::set<std::string>& expanded, std::vector<VisibleRow>& rows);
+
+// Adds the relative paths of the folders below `node`; with `only_differing`,
+// only folders with a difference somewhere below them are added and entered.
+void collect_folders(const CompareNode& node, bool only_differing, std::set<std::string>& expanded);
+
+// Adds the node and everything below it to `counts`.
+void count_by_status(const CompareNode& node, StatusCounts& counts);
+
+// The absolute path of the node's item on one side. Every segment is spelled
+// as that side has it (else as the other side has it), so the path is right
+// even where the two sides differ in letter case.
+std::string resolve_node_path(const FolderComparison& comparison, const CompareNode& node, bool left);
+
+}  // namespace miravel

@@ -1,0 +1,168 @@
+#pragma once
+// Generic sequence diff: Myers (linear space) and Patience, under a deadline,
+// compacted into steps.
+//
+// Every entry point returns a list of DiffStep that covers both sequences
+// completely and in order. Between two Equal steps there is exactly one change
+// step: Delete (old items only), Insert (new items only) or Replace (both).
+// When the deadline passes, whatever is still unresolved is reported as
+// changed, so the result is coarser but still complete. A deadline already in
+// the past still gives a complete diff (common prefix and suffix matched, the
+// middle one change).
+//
+// The core works on 32-bit ids (equal ids mean equal items). Items of any
+// other type are interned into ids first: use diff_items (hash + equality) or
+// diff_items_by (a key function whose result is hashed and compared), e.g.
+//
+//     auto steps = diff_items_by(std::span(rows_a), std::span(rows_b),
+//                                [](const Row& r) { return std::string_view(r.key); },
+//                                DiffAlgorithm::Patience, diff_deadline_in(8s));
+//
+// Myers gives a shortest edit script. Patience matches the items that occur
+// exactly once on both sides (longest increasing subsequence), recurses into
+// the gaps and uses Myers where a gap has no such items; it tends to keep
+// moved or repeated lines (braces, blank lines) from being matched across
+// unrelated places.
+
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <span>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+namespace miravel {
+
+enum class DiffOp : std::uint8_t { Equal, Delete, Insert, Replace };
+
+// One step of a diff. For Equal, old_len == new_len (the run's length); for
+// Delete new_len is 0, for Insert old_len is 0; the indices of the side a step
+// does not touch still tell where it stands in that sequence.
+struct DiffStep {
+    DiffOp op = DiffOp::Equal;
+    std::size_t old_index = 0;
+    std::size_t old_len = 0;
+    std::size_t new_index = 0;
+    std::size_t new_len = 0;
+
+    std::size_t len() const { return old_len; }  // for Equal steps
+    bool operator==(const DiffStep&) const = default;
+};
+
+enum class DiffAlgorithm : std::uint8_t { Myers, Patience };
+
+using DiffClock = std::chrono::steady_clock;
+using DiffDeadline = DiffClock::time_point;
+
+inline DiffDeadline diff_deadline_in(DiffClock::duration budget) { return DiffClock::now() + budget; }
+
+// The core: a diff of two id sequences.
+std::vector<DiffStep> diff_ids(std::span<const std::uint32_t> old_ids, std::span<const std::uint32_t> new_ids,
+                               DiffAlgorithm algorithm, DiffDeadline deadline);
+
+// Bytes, as ids 0..255.
+std::vector<DiffStep> diff_bytes(std::span<const std::uint8_t> old_bytes, std::span<const std::uint8_t> new_bytes,
+                                 DiffAlgorithm algorithm, DiffDeadline deadline);
+
+// Builds the steps from per-item "changed" flags, where the unchanged items of
+// both sides, taken in order, pair up as equal. Exposed for callers that mark
+// items themselves.
+std::vector<DiffStep> steps_from_flags(std::span<const std::uint8_t> old_changed,
+                                       std::span<const std::uint8_t> new_changed);
+
+// Maps keys to dense ids 0, 1, 2... in order of first appearance. Open
+// addressing; keys are stored by value, so intern views (std::string_view)
+// rather than strings where the texts outlive the interner.
+template <class Key, class Hash = std::hash<Key>, class Eq = std::equal_to<Key>>
+class Interner {
+public:
+    explicit Interner(std::size_t expected = 0, Hash hash = Hash{}, Eq eq = Eq{})
+        : hash_(std::move(hash)), eq_(std::move(eq)) {
+        std::size_t cap = 16;
+        while (cap < expected * 2) cap *= 2;
+        slots_.assign(cap, Slot{});
+        keys_.reserve(expected);
+    }
+
+    std::uint32_t intern(const Key& key) {
+        if ((keys_.size() + 1) * 2 > slots_.size()) grow();
+        const std::uint64_t h = mix(static_cast<std::uint64_t>(hash_(key)));
+        const std::uint32_t tag = static_cast<std::uint32_t>(h >> 32);
+        std::size_t mask = slots_.size() - 1;
+        for (std::size_t i = static_cast<std::size_t>(h) & mask;; i = (i + 1) & mask) {
+            Slot& s = slots_[i];
+            if (s.id_plus_one == 0) {
+                s.id_plus_one = static_cast<std::uint32_t>(keys_.size() + 1);
+                s.tag = tag;
+                keys_.push_back(key);
+                return s.id_plus_one - 1;
+            }
+            if (s.tag == tag && eq_(keys_[s.id_plus_one - 1], key)) return s.id_plus_one - 1;
+        }
+    }
+
+    std::size_t size() const { return keys_.size(); }
+    const Key& key(std::uint32_t id) const { return keys_[id]; }
+
+private:
+    struct Slot {
+        std::uint32_t id_plus_one = 0;  // 0: empty
+        std::uint32_t tag = 0;          // high hash bits, checked before the key
+    };
+
+    static std::uint64_t mix(std::uint64_t x) {
+        // Some standard hashes are the identity; spread the bits before masking.
+        x ^= x >> 33;
+        x *= 0xff51afd7ed558ccdULL;
+        x ^= x >> 33;
+        x *= 0xc4ceb9fe1a85ec53ULL;
+        x ^= x >> 33;
+        return x;
+    }
+
+    void grow() {
+        std::vector<Slot> old = std::move(slots_);
+        slots_.assign(old.size() * 2, Slot{});
+        const std::size_t mask = slots_.size() - 1;
+        for (const Slot& s : old) {
+            if (s.id_plus_one == 0) continue;
+            const std::uint64_t h = mix(static_cast<std::uint64_t>(hash_(keys_[s.id_plus_one - 1])));
+            std::size_t i = static_cast<std::size_t>(h) & mask;
+            while (slots_[i].id_plus_one != 0) i = (i + 1) & mask;
+            slots_[i] = s;
+        }
+    }
+
+    Hash hash_;
+    Eq eq_;
+    std::vector<Slot> slots_;
+    std::vector<Key> keys_;
+};
+
+// Items compared by equality, hashed by `hash`.
+template <class T, class Hash = std::hash<T>, class Eq = std::equal_to<T>>
+std::vector<DiffStep> diff_items(std::span<const T> old_items, std::span<const T> new_items, DiffAlgorithm algorithm,
+                                 DiffDeadline deadline, Hash hash = Hash{}, Eq eq = Eq{}) {
+    Interner<T, Hash, Eq> interner(old_items.size() + new_items.size(), std::move(hash), std::move(eq));
+    std::vector<std::uint32_t> a(old_items.size()), b(new_items.size());
+    for (std::size_t i = 0; i < old_items.size(); ++i) a[i] = interner.intern(old_items[i]);
+    for (std::size_t i = 0; i < new_items.size(); ++i) b[i] = interner.intern(new_items[i]);
+    return diff_ids(a, b, algorithm, deadline);
+}
+
+// Items compared by a key: key(item) gives a hashable, equality-comparable
+// value (a std::string_view into the item is the cheap choice).
+template <class T, class KeyFn>
+std::vector<DiffStep> diff_items_by(std::span<const T> old_items, std::span<const T> new_items, KeyFn key,
+                                    DiffAlgorithm algorithm, DiffDeadline deadline) {
+    using K = std::decay_t<std::invoke_result_t<KeyFn&, const T&>>;
+    Interner<K> interner(old_items.size() + new_items.size());
+    std::vector<std::uint32_t> a(old_items.size()), b(new_items.size());
+    for (std::size_t i = 0; i < old_items.size(); ++i) a[i] = interner.intern(key(old_items[i]));
+    for (std::size_t i = 0; i < new_items.size(); ++i) b[i] = interner.intern(key(new_items[i]));
+    return diff_ids(a, b, algorithm, deadline);
+}
+
+}  // namespace miravel

@@ -1,0 +1,222 @@
+#include "engine/seqdiff.h"
+
+#include <fmt/format.h>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <random>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/diff_check.h"
+
+namespace miravel {
+namespace {
+
+using namespace std::chrono_literals;
+using test::check_steps;
+using test::lcs_length;
+using Ids = std::vector<std::uint32_t>;
+
+DiffDeadline later() { return diff_deadline_in(60s); }
+DiffDeadline expired() { return DiffClock::now() - 1s; }
+
+Ids ids(std::string_view s) { return Ids(s.begin(), s.end()); }
+
+std::vector<DiffStep> run(const Ids& a, const Ids& b, DiffAlgorithm algo, DiffDeadline deadline) {
+    return diff_ids(a, b, algo, deadline);
+}
+
+constexpr DiffAlgorithm kBoth[] = {DiffAlgorithm::Myers, DiffAlgorithm::Patience};
+
+TEST(SeqDiff, ShapesOfSmallDiffs) {
+    using S = DiffStep;
+    const auto E = DiffOp::Equal, D = DiffOp::Delete, I = DiffOp::Insert, R = DiffOp::Replace;
+    struct Case {
+        std::string a, b;
+        std::vector<DiffStep> steps;
+    } cases[] = {
+        {"", "", {}},
+        {"", "xy", {S{I, 0, 0, 0, 2}}},
+        {"xy", "", {S{D, 0, 2, 0, 0}}},
+        {"abc", "abc", {S{E, 0, 3, 0, 3}}},
+        {"abc", "xyz", {S{R, 0, 3, 0, 3}}},
+        {"abc", "abXc", {S{E, 0, 2, 0, 2}, S{I, 2, 0, 2, 1}, S{E, 2, 1, 3, 1}}},
+        {"abXc", "abc", {S{E, 0, 2, 0, 2}, S{D, 2, 1, 2, 0}, S{E, 3, 1, 2, 1}}},
+        // A deletion next to an insertion is one Replace.
+        {"abXc", "abYZc", {S{E, 0, 2, 0, 2}, S{R, 2, 1, 2, 2}, S{E, 3, 1, 4, 1}}},
+    };
+    for (const auto& c : cases) {
+        for (DiffAlgorithm algo : kBoth) {
+            auto steps = run(ids(c.a), ids(c.b), algo, later());
+            EXPECT_EQ(steps, c.steps) << c.a << " / " << c.b << " algo " << int(algo);
+        }
+    }
+}
+
+TEST(SeqDiff, MyersFindsAShortestScript) {
+    // The classic example: five edits.
+    Ids a = ids("abcabba"), b = ids("cbabac");
+    EXPECT_EQ(check_steps(a, b, run(a, b, DiffAlgorithm::Myers, later())), 5u);
+}
+
+TEST(SeqDiff, PatienceAnchorsOnUniqueItems) {
+    // Myers may pair the two z's; Patience keeps the unique A together.
+    Ids a = ids("zAz"), b = ids("Azz");
+    using S = DiffStep;
+    std::vector<DiffStep> want = {S{DiffOp::Delete, 0, 1, 0, 0}, S{DiffOp::Equal, 1, 1, 0, 1},
+                                  S{DiffOp::Insert, 2, 0, 1, 1}, S{DiffOp::Equal, 2, 1, 2, 1}};
+    EXPECT_EQ(run(a, b, DiffAlgorithm::Patience, later()), want);
+
+    // Unique lines out of order: the longest increasing run of them is kept.
+    Ids c = ids("ABCDE"), d = ids("EBCDA");
+    auto steps = run(c, d, DiffAlgorithm::Patience, later());
+    check_steps(c, d, steps);
+    ASSERT_EQ(steps.size(), 3u);
+    EXPECT_EQ(steps[1], (S{DiffOp::Equal, 1, 3, 1, 3}));
+}
+
+// Random sequences over a few symbols (many repeats) or many (many unique
+// items); b is sometimes an edited copy of a.
+struct Generator {
+    std::mt19937 rng;
+    explicit Generator(unsigned seed) : rng(seed) {}
+
+    std::uint32_t pick(std::uint32_t n) { return std::uniform_int_distribution<std::uint32_t>(0, n - 1)(rng); }
+
+    Ids random(std::size_t len, std::uint32_t alphabet) {
+        Ids v(len);
+        for (auto& x : v) x = pick(alphabet);
+        return v;
+    }
+
+    Ids edited(const Ids& a, std::uint32_t alphabet, std::size_t edits) {
+        Ids b = a;
+        for (std::size_t e = 0; e < edits; ++e) {
+            const std::size_t at = b.empty() ? 0 : pick(static_cast<std::uint32_t>(b.size() + 1));
+            switch (pick(3)) {
+                case 0:
+                    b.insert(b.begin() + static_cast<std::ptrdiff_t>(at), pick(alphabet));
+                    break;
+                case 1:
+                    if (at < b.size()) b.erase(b.begin() + static_cast<std::ptrdiff_t>(at));
+                    break;
+                default:
+                    if (at < b.size()) b[at] = pick(alphabet);
+            }
+        }
+        return b;
+    }
+};
+
+TEST(SeqDiff, PropertyCompleteOrderedMatchingAndMinimal) {
+    Generator g(20240601);
+    for (int round = 0; round < 400; ++round) {
+        const std::uint32_t alphabet = round % 4 == 0 ? 1000 : 1 + g.pick(6);
+        Ids a = g.random(g.pick(70), alphabet);
+        Ids b = round % 2 ? g.edited(a, alphabet, g.pick(12)) : g.random(g.pick(70), alphabet);
+        SCOPED_TRACE(testing::Message() << "round " << round);
+        const std::size_t shortest = a.size() + b.size() - 2 * lcs_length(a, b);
+        EXPECT_EQ(check_steps(a, b, run(a, b, DiffAlgorithm::Myers, later())), shortest);
+        EXPECT_GE(check_steps(a, b, run(a, b, DiffAlgorithm::Patience, later())), shortest);
+    }
+}
+
+TEST(SeqDiff, LongerInputsStayShortestAfterSettingAsideUnmatchedItems) {
+    // Long enough to set aside the items that do not occur on the other side.
+    Generator g(77);
+    for (int round = 0; round < 12; ++round) {
+        const std::uint32_t alphabet = round % 3 == 0 ? 4 : (round % 3 == 1 ? 300 : 5000);
+        Ids a = g.random(300 + g.pick(900), alphabet);
+        Ids b = g.edited(a, alphabet, 5 + g.pick(120));
+        SCOPED_TRACE(testing::Message() << "round " << round);
+        const std::size_t shortest = a.size() + b.size() - 2 * lcs_length(a, b);
+        EXPECT_EQ(check_steps(a, b, run(a, b, DiffAlgorithm::Myers, later())), shortest);
+        check_steps(a, b, run(a, b, DiffAlgorithm::Patience, later()));
+    }
+}
+
+TEST(SeqDiff, ExpiredDeadlineStillCoversEverything) {
+    Generator g(5);
+    for (int round = 0; round < 200; ++round) {
+        const std::uint32_t alphabet = 1 + g.pick(round % 2 ? 8 : 400);
+        Ids a = g.random(g.pick(300), alphabet);
+        Ids b = g.edited(a, alphabet, g.pick(20));
+        for (DiffAlgorithm algo : kBoth) {
+            SCOPED_TRACE(testing::Message() << "round " << round << " algo " << int(algo));
+            auto steps = run(a, b, algo, expired());
+            check_steps(a, b, steps);
+            // Only the common prefix and suffix are matched: at most one change.
+            EXPECT_LE(steps.size(), 3u);
+        }
+    }
+}
+
+TEST(SeqDiff, DeadlinePassingMidwayStillCoversEverything) {
+    // Far too much work for a millisecond: two unrelated runs over two symbols.
+    Generator g(9);
+    Ids a = g.random(200000, 2), b = g.random(200000, 2);
+    for (DiffAlgorithm algo : kBoth) {
+        auto steps = run(a, b, algo, diff_deadline_in(1ms));
+        check_steps(a, b, steps);
+    }
+}
+
+TEST(SeqDiff, SparseIdsGiveTheSameDiffAsDenseOnes) {
+    Generator g(11);
+    Ids a = g.random(400, 30), b = g.edited(a, 30, 40);
+    Ids sa = a, sb = b;
+    for (auto& x : sa) x = 0xFFFF0000u + x * 977u;
+    for (auto& x : sb) x = 0xFFFF0000u + x * 977u;
+    for (DiffAlgorithm algo : kBoth) EXPECT_EQ(run(a, b, algo, later()), run(sa, sb, algo, later()));
+}
+
+TEST(SeqDiff, BytesAndGenericItems) {
+    std::vector<std::uint8_t> x{1, 2, 3, 4}, y{1, 3, 4, 5};
+    auto bs = diff_bytes(x, y, DiffAlgorithm::Myers, later());
+    EXPECT_EQ(check_steps(x, y, bs), 2u);
+
+    std::vector<std::string> a{"fn", "{", "one", "}", "fn", "{", "two", "}"};
+    std::vector<std::string> b{"fn", "{", "two", "}"};
+    auto steps = diff_items(std::span<const std::string>(a), std::span<const std::string>(b), DiffAlgorithm::Patience,
+                            later());
+    EXPECT_EQ(check_steps(a, b, steps), 4u);
+
+    struct Row {
+        std::string key;
+        int payload;
+        bool operator==(const Row& o) const { return key == o.key; }
+    };
+    std::vector<Row> ra{{"k1", 1}, {"k2", 2}, {"k3", 3}}, rb{{"k1", 9}, {"k3", 8}};
+    auto rs = diff_items_by(std::span<const Row>(ra), std::span<const Row>(rb),
+                            [](const Row& r) { return std::string_view(r.key); }, DiffAlgorithm::Myers, later());
+    std::vector<DiffStep> want{{DiffOp::Equal, 0, 1, 0, 1}, {DiffOp::Delete, 1, 1, 1, 0}, {DiffOp::Equal, 2, 1, 1, 1}};
+    EXPECT_EQ(rs, want);
+}
+
+TEST(Interner, DenseIdsInOrderOfFirstSight) {
+    Interner<std::string> in(2);
+    std::vector<std::uint32_t> got;
+    for (int i = 0; i < 5000; ++i) got.push_back(in.intern(fmt::format("k{}", i % 3000)));
+    EXPECT_EQ(in.size(), 3000u);
+    for (int i = 0; i < 5000; ++i) ASSERT_EQ(got[i], static_cast<std::uint32_t>(i % 3000));
+    EXPECT_EQ(in.key(1234), "k1234");
+}
+
+TEST(StepsFromFlags, InconsistentFlagsStillCoverBothSides) {
+    std::vector<std::uint8_t> fa{0, 0, 0}, fb{0, 1};
+    auto steps = steps_from_flags(fa, fb);
+    std::size_t i = 0, j = 0;
+    for (const auto& s : steps) {
+        EXPECT_EQ(s.old_index, i);
+        EXPECT_EQ(s.new_index, j);
+        i += s.old_len;
+        j += s.new_len;
+    }
+    EXPECT_EQ(i, 3u);
+    EXPECT_EQ(j, 2u);
+}
+
+}  // namespace
+}  // namespace miravel
