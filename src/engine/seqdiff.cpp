@@ -174,6 +174,12 @@ public:
             tails.clear();
             prev.assign(ai.size(), -1);
             for (std::size_t t = 0; t < bj.size(); ++t) {
+                // Mostly in order already: extending the longest run needs no search.
+                if (!tails.empty() && bj[tails.back()] < bj[t]) {
+                    prev[t] = static_cast<std::int64_t>(tails.back());
+                    tails.push_back(static_cast<std::uint32_t>(t));
+                    continue;
+                }
                 auto it = std::lower_bound(tails.begin(), tails.end(), bj[t],
                                            [&](std::uint32_t idx, std::uint32_t v) { return bj[idx] < v; });
                 if (it != tails.begin()) prev[t] = static_cast<std::int64_t>(*(it - 1));
@@ -420,7 +426,9 @@ std::vector<DiffStep> diff_ids(std::span<const std::uint32_t> old_ids, std::span
     const std::uint32_t* b = new_ids.data();
     std::size_t alphabet = static_cast<std::size_t>(max_id) + 1;
     std::vector<std::uint32_t> ra, rb;
-    if (n + m > 0 && alphabet > dense_bound(n + m)) {
+    // Only Patience and the reduction before Myers keep tables per id.
+    const bool tables = algorithm == DiffAlgorithm::Patience || n + m >= kReduceMin;
+    if (tables && alphabet > dense_bound(n + m)) {
         Interner<std::uint32_t> interner(n + m);
         ra.resize(n);
         rb.resize(m);

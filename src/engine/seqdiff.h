@@ -88,18 +88,27 @@ public:
 
     std::uint32_t intern(const Key& key) {
         if ((keys_.size() + 1) * 2 > slots_.size()) grow();
-        const std::uint64_t h = mix(static_cast<std::uint64_t>(hash_(key)));
-        const std::uint32_t tag = static_cast<std::uint32_t>(h >> 32);
-        std::size_t mask = slots_.size() - 1;
-        for (std::size_t i = static_cast<std::size_t>(h) & mask;; i = (i + 1) & mask) {
-            Slot& s = slots_[i];
-            if (s.id_plus_one == 0) {
-                s.id_plus_one = static_cast<std::uint32_t>(keys_.size() + 1);
-                s.tag = tag;
-                keys_.push_back(key);
-                return s.id_plus_one - 1;
+        return insert(key, mix(static_cast<std::uint64_t>(hash_(key))));
+    }
+
+    // Interns `count` keys from `first` on, writing their ids to `out`. Hashes
+    // a block ahead and prefetches its slots, which hides most of the table's
+    // cache misses on long inputs.
+    template <class It>
+    void intern_all(It first, std::size_t count, std::uint32_t* out) {
+        constexpr std::size_t kBlock = 32;
+        std::uint64_t hashes[kBlock];
+        while (count > 0) {
+            const std::size_t n = count < kBlock ? count : kBlock;
+            while ((keys_.size() + n) * 2 > slots_.size()) grow();
+            const std::size_t mask = slots_.size() - 1;
+            It it = first;
+            for (std::size_t k = 0; k < n; ++k, ++it) {
+                hashes[k] = mix(static_cast<std::uint64_t>(hash_(*it)));
+                __builtin_prefetch(&slots_[static_cast<std::size_t>(hashes[k]) & mask]);
             }
-            if (s.tag == tag && eq_(keys_[s.id_plus_one - 1], key)) return s.id_plus_one - 1;
+            for (std::size_t k = 0; k < n; ++k, ++first) *out++ = insert(*first, hashes[k]);
+            count -= n;
         }
     }
 
@@ -111,6 +120,22 @@ private:
         std::uint32_t id_plus_one = 0;  // 0: empty
         std::uint32_t tag = 0;          // high hash bits, checked before the key
     };
+
+    // The table has room: callers grow it first.
+    std::uint32_t insert(const Key& key, std::uint64_t h) {
+        const std::uint32_t tag = static_cast<std::uint32_t>(h >> 32);
+        const std::size_t mask = slots_.size() - 1;
+        for (std::size_t i = static_cast<std::size_t>(h) & mask;; i = (i + 1) & mask) {
+            Slot& s = slots_[i];
+            if (s.id_plus_one == 0) {
+                s.id_plus_one = static_cast<std::uint32_t>(keys_.size() + 1);
+                s.tag = tag;
+                keys_.push_back(key);
+                return s.id_plus_one - 1;
+            }
+            if (s.tag == tag && eq_(keys_[s.id_plus_one - 1], key)) return s.id_plus_one - 1;
+        }
+    }
 
     static std::uint64_t mix(std::uint64_t x) {
         // Some standard hashes are the identity; spread the bits before masking.
@@ -147,8 +172,8 @@ std::vector<DiffStep> diff_items(std::span<const T> old_items, std::span<const T
                                  DiffDeadline deadline, Hash hash = Hash{}, Eq eq = Eq{}) {
     Interner<T, Hash, Eq> interner(old_items.size() + new_items.size(), std::move(hash), std::move(eq));
     std::vector<std::uint32_t> a(old_items.size()), b(new_items.size());
-    for (std::size_t i = 0; i < old_items.size(); ++i) a[i] = interner.intern(old_items[i]);
-    for (std::size_t i = 0; i < new_items.size(); ++i) b[i] = interner.intern(new_items[i]);
+    interner.intern_all(old_items.begin(), old_items.size(), a.data());
+    interner.intern_all(new_items.begin(), new_items.size(), b.data());
     return diff_ids(a, b, algorithm, deadline);
 }
 

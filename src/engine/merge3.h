@@ -1,0 +1,54 @@
+#pragma once
+// Three-way merge of line texts (without their endings) into chunks.
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "engine/seqdiff.h"
+
+namespace miravel {
+
+enum class ChunkKind : std::uint8_t { Unchanged, LeftChanged, RightChanged, BothSame, Conflict };
+
+// Which lines a chunk contributes; Edited takes the chunk's `edited` lines.
+enum class ChunkChoice : std::uint8_t { Undecided, Base, Left, Right, LeftThenRight, RightThenLeft, Edited };
+
+struct MergeChunk {
+    std::vector<std::string> base;
+    std::vector<std::string> left;
+    std::vector<std::string> right;
+    ChunkChoice choice = ChunkChoice::Undecided;
+    std::vector<std::string> edited;  // the user's lines, used when choice is Edited
+    ChunkKind kind = ChunkKind::Unchanged;
+
+    bool operator==(const MergeChunk&) const = default;
+};
+
+// A stretch of the base replaced by one side: base [base_start, base_end)
+// became that side's [side_start, side_end).
+struct MergeChange {
+    std::size_t base_start = 0;
+    std::size_t base_end = 0;
+    std::size_t side_start = 0;
+    std::size_t side_end = 0;
+    bool left = true;  // which side it belongs to
+};
+
+ChunkChoice default_choice(ChunkKind kind);
+
+std::vector<MergeChunk> merge3_texts(const std::vector<std::string>& base, const std::vector<std::string>& left,
+                                     const std::vector<std::string>& right);
+// The lines a chunk yields under its choice.
+std::vector<std::string> merge_hunk_resolved_lines(const MergeChunk& chunk);
+std::vector<std::string> merged_lines(const std::vector<MergeChunk>& chunks);
+
+// One side's lines for the base range [start, end), given that side's changes
+// within it, in order.
+std::vector<std::string> group_lines(const std::vector<std::string>& base, const std::vector<std::string>& side,
+                                     const std::vector<MergeChange>& changes, std::size_t start, std::size_t end);
+// An Unchanged chunk of base lines [start, end).
+MergeChunk clone_line_range(const std::vector<std::string>& base, std::size_t start, std::size_t end);
+
+}  // namespace miravel

@@ -1,0 +1,466 @@
+#include "engine/textdiff.h"
+
+#include <algorithm>
+
+#include "engine/unicode.h"
+
+namespace miravel {
+
+namespace {
+
+// Decodes the character at `pos` and moves past it, never reading beyond the
+// text. A byte that starts no valid sequence is one character of its own,
+// numbered above the Unicode range so that different bad bytes stay different.
+char32_t decode_at(std::string_view s, std::size_t& pos) {
+    const auto byte = [&](std::size_t k) { return static_cast<std::uint8_t>(s[pos + k]); };
+    const std::uint8_t b0 = byte(0);
+    if (b0 < 0x80) {
+        ++pos;
+        return b0;
+    }
+    const std::size_t left = s.size() - pos;
+    const auto cont = [&](std::size_t k) { return k < left && (byte(k) & 0xC0) == 0x80; };
+    if (b0 >= 0xC2 && b0 < 0xE0 && cont(1)) {
+        char32_t cp = (char32_t(b0 & 0x1F) << 6) | (byte(1) & 0x3F);
+        pos += 2;
+        return cp;
+    }
+    if (b0 >= 0xE0 && b0 < 0xF0 && cont(1) && cont(2)) {
+        char32_t cp = (char32_t(b0 & 0x0F) << 12) | (char32_t(byte(1) & 0x3F) << 6) | (byte(2) & 0x3F);
+        if (cp >= 0x800 && (cp < 0xD800 || cp > 0xDFFF)) {
+            pos += 3;
+            return cp;
+        }
+    }
+    if (b0 >= 0xF0 && b0 < 0xF5 && cont(1) && cont(2) && cont(3)) {
+        char32_t cp = (char32_t(b0 & 0x07) << 18) | (char32_t(byte(1) & 0x3F) << 12) |
+                      (char32_t(byte(2) & 0x3F) << 6) | (byte(3) & 0x3F);
+        if (cp >= 0x10000 && cp <= 0x10FFFF) {
+            pos += 4;
+            return cp;
+        }
+    }
+    ++pos;
+    return 0x110000 + b0;
+}
+
+bool white(char32_t cp) {
+    if (cp < 0x80) return cp == ' ' || (cp >= 0x09 && cp <= 0x0D);
+    return cp <= 0x10FFFF && is_white_space(cp);
+}
+
+// Byte offsets of a line's middle: from its first to just after its last
+// non-blank character. A line of white space only is all leading part.
+struct Parts {
+    std::size_t middle_start;
+    std::size_t middle_end;
+};
+
+bool ascii_white(unsigned char c) { return c == ' ' || (c >= 0x09 && c <= 0x0D); }
+
+Parts split_parts(std::string_view s) {
+    const std::size_t n = s.size();
+    std::size_t first = 0;
+    while (first < n) {
+        const auto c = static_cast<unsigned char>(s[first]);
+        if (c < 0x80) {
+            if (!ascii_white(c)) break;
+            ++first;
+            continue;
+        }
+        std::size_t next = first;
+        if (!white(decode_at(s, next))) break;
+        first = next;
+    }
+    if (first == n) return {n, n};
+    // From the end back to the last non-blank character. A white-space
+    // character is always a valid sequence, and a valid sequence starts at the
+    // last byte before it that is not a continuation byte.
+    std::size_t end = n;
+    while (end > first) {
+        const auto c = static_cast<unsigned char>(s[end - 1]);
+        if (c < 0x80) {
+            if (!ascii_white(c)) break;
+            --end;
+            continue;
+        }
+        std::size_t start = end - 1;
+        while (start > first && end - start < 4 && (static_cast<unsigned char>(s[start]) & 0xC0) == 0x80) --start;
+        std::size_t next = start;
+        if (!white(decode_at(s, next)) || next != end) break;
+        end = start;
+    }
+    return {first, end};
+}
+
+bool is_blank(std::string_view s) {
+    const Parts p = split_parts(s);
+    return p.middle_start == p.middle_end;
+}
+
+bool ascii(std::string_view s) {
+    for (char c : s)
+        if (static_cast<unsigned char>(c) >= 0x80) return false;
+    return true;
+}
+
+// Appends the key of `text` to `out` without building it apart first.
+void append_key(std::string& out, const Importance& rules, std::string_view text) {
+    const std::size_t start = out.size();
+    if (rules.leading_ws && rules.embedded_ws && rules.trailing_ws) {
+        out.append(text);
+    } else {
+        const Parts p = split_parts(text);
+        if (rules.leading_ws) out.append(text.substr(0, p.middle_start));
+        const std::string_view middle = text.substr(p.middle_start, p.middle_end - p.middle_start);
+        if (rules.embedded_ws) {
+            out.append(middle);
+        } else {
+            for (std::size_t pos = 0; pos < middle.size();) {
+                const auto c = static_cast<unsigned char>(middle[pos]);
+                if (c < 0x80) {
+                    if (!ascii_white(c)) out.push_back(static_cast<char>(c));
+                    ++pos;
+                    continue;
+                }
+                const std::size_t at = pos;
+                if (!white(decode_at(middle, pos))) out.append(middle.substr(at, pos - at));
+            }
+        }
+        if (rules.trailing_ws) out.append(text.substr(p.middle_end));
+    }
+    if (!rules.case_) {
+        std::string_view key(out.data() + start, out.size() - start);
+        if (ascii(key)) {
+            for (std::size_t i = start; i < out.size(); ++i)
+                if (out[i] >= 'A' && out[i] <= 'Z') out[i] = static_cast<char>(out[i] - 'A' + 'a');
+        } else {
+            std::string lower = to_lower_unicode(key);
+            out.resize(start);
+            out.append(lower);
+        }
+    }
+}
+
+std::vector<DiffStep> diff_views(std::span<const std::string_view> a, std::span<const std::string_view> b,
+                                 DiffAlgorithm algorithm, DiffDeadline deadline) {
+    return diff_items(a, b, algorithm, deadline);
+}
+
+// The rows of one changed block: left lines [l0, l0 + a), right lines
+// [r0, r0 + b).
+class BlockAligner {
+public:
+    BlockAligner(const std::vector<TextLine>& left, const std::vector<TextLine>& right,
+                 std::span<const std::string_view> lkeys, std::span<const std::string_view> rkeys,
+                 const Importance& rules, std::vector<TextRow>& rows)
+        : left_(left), right_(right), lkeys_(lkeys), rkeys_(rkeys), rules_(rules), rows_(rows) {}
+
+    void align(std::size_t l0, std::size_t a, std::size_t r0, std::size_t b) {
+        if (a == 0 || b == 0 || a * b > kMaxAlignedPairs) {
+            pair_by_position(l0, a, r0, b);
+            return;
+        }
+        // Scores of every left line with every right line.
+        grams_.clear();
+        spans_.clear();
+        for (std::size_t i = 0; i < a; ++i) add_grams(lkeys_[l0 + i]);
+        for (std::size_t j = 0; j < b; ++j) add_grams(rkeys_[r0 + j]);
+        score_.assign(a * b, 0.0f);
+        bool any = false;
+        for (std::size_t i = 0; i < a; ++i)
+            for (std::size_t j = 0; j < b; ++j) {
+                const float s = bigram_similarity(grams(i), grams(a + j));
+                score_[i * b + j] = s;
+                any = any || s >= kSimilarityThreshold;
+            }
+        if (!any) {
+            pair_by_position(l0, a, r0, b);
+            return;
+        }
+
+        // Highest total similarity, filled from the end.
+        const std::size_t w = b + 1;
+        table_.assign((a + 1) * w, 0.0f);
+        auto D = [&](std::size_t i, std::size_t j) -> float& { return table_[i * w + j]; };
+        for (std::size_t i = a; i-- > 0;) {
+            for (std::size_t j = b; j-- > 0;) {
+                const float s = score_[i * b + j];
+                const float diag = s >= kSimilarityThreshold ? s + D(i + 1, j + 1) : -1.0f;
+                D(i, j) = std::max(std::max(diag, D(i + 1, j)), D(i, j + 1));
+            }
+        }
+
+        // Pairs as early as possible; otherwise skip a left line before a right one.
+        pending_l_.clear();
+        pending_r_.clear();
+        std::size_t i = 0, j = 0;
+        while (i < a && j < b) {
+            const float s = score_[i * b + j];
+            if (s >= kSimilarityThreshold && D(i, j) == s + D(i + 1, j + 1)) {
+                flush(l0, r0);
+                emit_pair(l0 + i, r0 + j);
+                ++i;
+                ++j;
+            } else if (D(i, j) == D(i + 1, j)) {
+                pending_l_.push_back(i++);
+            } else {
+                pending_r_.push_back(j++);
+            }
+        }
+        while (i < a) pending_l_.push_back(i++);
+        while (j < b) pending_r_.push_back(j++);
+        flush(l0, r0);
+    }
+
+private:
+    void add_grams(std::string_view key) {
+        const std::size_t start = grams_.size();
+        std::vector<Bigram> g = line_bigrams(key);
+        grams_.insert(grams_.end(), g.begin(), g.end());
+        spans_.push_back({start, grams_.size()});
+    }
+    std::span<const Bigram> grams(std::size_t k) const {
+        return std::span<const Bigram>(grams_.data() + spans_[k].first, spans_[k].second - spans_[k].first);
+    }
+
+    void pair_by_position(std::size_t l0, std::size_t a, std::size_t r0, std::size_t b) {
+        for (std::size_t k = 0; k < std::max(a, b); ++k) {
+            if (k < a && k < b) emit_pair(l0 + k, r0 + k);
+            else if (k < a) emit_left(l0 + k);
+            else emit_right(r0 + k);
+        }
+    }
+
+    void flush(std::size_t l0, std::size_t r0) {
+        const std::size_t a = pending_l_.size(), b = pending_r_.size();
+        for (std::size_t k = 0; k < std::max(a, b); ++k) {
+            if (k < a && k < b) emit_pair(l0 + pending_l_[k], r0 + pending_r_[k]);
+            else if (k < a) emit_left(l0 + pending_l_[k]);
+            else emit_right(r0 + pending_r_[k]);
+        }
+        pending_l_.clear();
+        pending_r_.clear();
+    }
+
+    void emit_pair(std::size_t l, std::size_t r) { rows_.push_back({l, r, TextRowKind::Changed}); }
+    void emit_left(std::size_t l) {
+        const bool minor = !rules_.orphan_lines_always && is_blank(left_[l].text);
+        rows_.push_back({l, std::nullopt, minor ? TextRowKind::Minor : TextRowKind::LeftOnly});
+    }
+    void emit_right(std::size_t r) {
+        const bool minor = !rules_.orphan_lines_always && is_blank(right_[r].text);
+        rows_.push_back({std::nullopt, r, minor ? TextRowKind::Minor : TextRowKind::RightOnly});
+    }
+
+    const std::vector<TextLine>& left_;
+    const std::vector<TextLine>& right_;
+    std::span<const std::string_view> lkeys_, rkeys_;
+    const Importance& rules_;
+    std::vector<TextRow>& rows_;
+    std::vector<Bigram> grams_;
+    std::vector<std::pair<std::size_t, std::size_t>> spans_;
+    std::vector<float> score_, table_;
+    std::vector<std::size_t> pending_l_, pending_r_;
+};
+
+bool keys_are_texts(const Importance& rules) {
+    return rules.leading_ws && rules.embedded_ws && rules.trailing_ws && rules.case_ && !rules.line_endings;
+}
+
+// Keys of all lines of one side as views; they point into the texts
+// themselves when the rules erase nothing, else into `arena`.
+std::vector<std::string_view> side_keys(const std::vector<TextLine>& lines, const Importance& rules,
+                                        std::string& arena) {
+    std::vector<std::string_view> keys(lines.size());
+    if (keys_are_texts(rules)) {
+        for (std::size_t i = 0; i < lines.size(); ++i) keys[i] = lines[i].text;
+        return keys;
+    }
+    std::size_t total = 0;
+    for (const TextLine& l : lines) total += l.text.size() + 2;
+    arena.reserve(total);
+    std::vector<std::size_t> ends(lines.size());
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        append_key(arena, rules, lines[i].text);
+        if (rules.line_endings) arena.append(line_ending_text(lines[i].ending));
+        ends[i] = arena.size();
+    }
+    std::size_t start = 0;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        keys[i] = std::string_view(arena.data() + start, ends[i] - start);
+        start = ends[i];
+    }
+    return keys;
+}
+
+}  // namespace
+
+std::string line_key(const Importance& rules, std::string_view text) {
+    std::string out;
+    append_key(out, rules, text);
+    return out;
+}
+
+std::string append_line_ending(const Importance& rules, const TextLine& line) {
+    std::string out = line_key(rules, line.text);
+    if (rules.line_endings) out.append(line_ending_text(line.ending));
+    return out;
+}
+
+std::vector<DiffStep> diff_lines(std::span<const std::string_view> old_keys, std::span<const std::string_view> new_keys,
+                                 bool use_myers) {
+    return diff_views(old_keys, new_keys, use_myers ? DiffAlgorithm::Myers : DiffAlgorithm::Patience,
+                      diff_deadline_in(kLineDiffTime));
+}
+
+std::vector<DiffStep> diff_lines(const std::vector<std::string>& old_keys, const std::vector<std::string>& new_keys,
+                                 bool use_myers) {
+    std::vector<std::string_view> a(old_keys.begin(), old_keys.end()), b(new_keys.begin(), new_keys.end());
+    return diff_lines(a, b, use_myers);
+}
+
+std::vector<Bigram> line_bigrams(std::string_view key) {
+    const Parts p = split_parts(key);
+    const std::string_view middle = key.substr(p.middle_start, p.middle_end - p.middle_start);
+    std::vector<Bigram> out;
+    char32_t prev = 0;
+    std::size_t count = 0;
+    for (std::size_t pos = 0; pos < middle.size() && count < kSimilarityChars; ++count) {
+        const char32_t cp = decode_at(middle, pos);
+        if (count > 0) out.push_back({prev, cp});
+        prev = cp;
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+float bigram_similarity(std::span<const Bigram> a, std::span<const Bigram> b) {
+    if (a.empty() || b.empty()) return 0.0f;
+    std::size_t i = 0, j = 0, common = 0;
+    while (i < a.size() && j < b.size()) {
+        if (a[i] == b[j]) {
+            ++common;
+            ++i;
+            ++j;
+        } else if (a[i] < b[j]) {
+            ++i;
+        } else {
+            ++j;
+        }
+    }
+    return static_cast<float>(2 * common) / static_cast<float>(a.size() + b.size());
+}
+
+std::vector<TextRow> compare_texts(const std::vector<TextLine>& left, const std::vector<TextLine>& right,
+                                   const Importance& rules) {
+    return compare_texts(left, right, rules, diff_deadline_in(kLineDiffTime));
+}
+
+std::vector<TextRow> compare_texts(const std::vector<TextLine>& left, const std::vector<TextLine>& right,
+                                   const Importance& rules, DiffDeadline deadline) {
+    std::string larena, rarena;
+    const std::vector<std::string_view> lkeys = side_keys(left, rules, larena);
+    const std::vector<std::string_view> rkeys = side_keys(right, rules, rarena);
+    const DiffAlgorithm algorithm = rules.alignment == Alignment::Myers ? DiffAlgorithm::Myers : DiffAlgorithm::Patience;
+    const std::vector<DiffStep> steps = diff_views(lkeys, rkeys, algorithm, deadline);
+    // When the keys are the texts themselves, equal keys are identical lines.
+    const bool same_keys_same_texts = keys_are_texts(rules);
+
+    std::vector<TextRow> rows;
+    rows.reserve(std::max(left.size(), right.size()) + std::min(left.size(), right.size()) / 16);
+    BlockAligner aligner(left, right, lkeys, rkeys, rules, rows);
+    for (const DiffStep& s : steps) {
+        if (s.op != DiffOp::Equal) {
+            aligner.align(s.old_index, s.old_len, s.new_index, s.new_len);
+            continue;
+        }
+        for (std::size_t k = 0; k < s.len(); ++k) {
+            const TextLine& l = left[s.old_index + k];
+            const TextLine& r = right[s.new_index + k];
+            const bool same =
+                same_keys_same_texts || (l.text == r.text && (!rules.line_endings || l.ending == r.ending));
+            rows.push_back({s.old_index + k, s.new_index + k, same ? TextRowKind::Equal : TextRowKind::Minor});
+        }
+    }
+    return rows;
+}
+
+void copy_block(const std::vector<TextRow>& rows, std::size_t first, std::size_t end,
+                const std::vector<TextLine>& source, TextDocument& target, int target_side) {
+    end = std::min(end, rows.size());
+    first = std::min(first, end);
+    const auto side = [](const TextRow& row, int s) { return s == 0 ? row.left : row.right; };
+    const int source_side = target_side == 0 ? 1 : 0;
+
+    std::vector<std::string> texts;
+    std::optional<std::size_t> span_first, span_last;
+    for (std::size_t r = first; r < end; ++r) {
+        if (auto src = side(rows[r], source_side); src && *src < source.size()) texts.push_back(source[*src].text);
+        if (auto tgt = side(rows[r], target_side)) {
+            if (!span_first) span_first = tgt;
+            span_last = tgt;
+        }
+    }
+    std::size_t start = 0, stop = 0;
+    if (span_first) {
+        start = *span_first;
+        stop = *span_last + 1;
+    } else {
+        for (std::size_t r = first; r-- > 0;) {
+            if (auto tgt = side(rows[r], target_side)) {
+                start = *tgt + 1;
+                break;
+            }
+        }
+        stop = start;
+    }
+    const std::size_t n = target.lines.size();
+    stop = std::min(stop, n);
+    start = std::min(start, stop);
+    replace_lines(target, start, stop, texts);
+}
+
+CharDiff diff_chars(std::string_view left, std::string_view right) {
+    return diff_chars(left, right, diff_deadline_in(kLineDiffTime));
+}
+
+CharDiff diff_chars(std::string_view left, std::string_view right, DiffDeadline deadline) {
+    struct Chars {
+        std::vector<std::uint32_t> cps;
+        std::vector<std::size_t> offsets;
+        std::size_t bytes = 0;
+        std::size_t end_of(std::size_t index) const { return index < offsets.size() ? offsets[index] : bytes; }
+    };
+    const auto list = [](std::string_view s) {
+        Chars c;
+        c.bytes = s.size();
+        c.cps.reserve(s.size());
+        c.offsets.reserve(s.size());
+        for (std::size_t pos = 0; pos < s.size();) {
+            c.offsets.push_back(pos);
+            c.cps.push_back(static_cast<std::uint32_t>(decode_at(s, pos)));
+        }
+        return c;
+    };
+    const Chars l = list(left), r = list(right);
+
+    CharDiff out;
+    if (l.cps.size() > kCharDiffMaxChars || r.cps.size() > kCharDiffMaxChars) {
+        out.left.push_back({0, left.size()});
+        out.right.push_back({0, right.size()});
+        return out;
+    }
+    const auto add = [](std::vector<ByteRange>& ranges, std::size_t start, std::size_t end) {
+        if (!ranges.empty() && start <= ranges.back().end + kCharRangeJoinGap) ranges.back().end = end;
+        else ranges.push_back({start, end});
+    };
+    for (const DiffStep& s : diff_ids(l.cps, r.cps, DiffAlgorithm::Myers, deadline)) {
+        if (s.op == DiffOp::Equal) continue;
+        if (s.old_len > 0) add(out.left, l.offsets[s.old_index], l.end_of(s.old_index + s.old_len));
+        if (s.new_len > 0) add(out.right, r.offsets[s.new_index], r.end_of(s.new_index + s.new_len));
+    }
+    return out;
+}
+
+}  // namespace miravel

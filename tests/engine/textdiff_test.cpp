@@ -1,0 +1,323 @@
+#include "engine/textdiff.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "engine/diff_check.h"
+
+namespace miravel {
+namespace {
+
+using K = TextRowKind;
+constexpr auto Lf = LineEnding::Lf;
+constexpr auto CrLf = LineEnding::CrLf;
+constexpr std::optional<std::size_t> none = std::nullopt;
+
+std::vector<TextLine> lines(std::initializer_list<const char*> texts, LineEnding e = Lf) {
+    std::vector<TextLine> out;
+    for (const char* t : texts) out.push_back(TextLine{t, e});
+    return out;
+}
+
+Importance rules_with(void (*edit)(Importance&)) {
+    Importance r;
+    edit(r);
+    return r;
+}
+
+TEST(LineKey, RulesEraseTheirKindOfDifference) {
+    struct Case {
+        const char* name;
+        void (*edit)(Importance&);
+        std::string text;
+        std::string key;
+    } cases[] = {
+        {"defaults keep everything", [](Importance&) {}, "  A b \t", "  A b \t"},
+        {"no leading", [](Importance& r) { r.leading_ws = false; }, " \t a b  ", "a b  "},
+        {"no trailing", [](Importance& r) { r.trailing_ws = false; }, "  a b \t", "  a b"},
+        {"no embedded removes, not collapses", [](Importance& r) { r.embedded_ws = false; }, " a  b\tc ", " abc "},
+        {"unicode white space", [](Importance& r) { r.leading_ws = r.trailing_ws = r.embedded_ws = false; },
+         "\xC2\xA0x\xE3\x80\x80y\xE2\x80\xAF", "xy"},
+        {"trailing multi-byte white space", [](Importance& r) { r.trailing_ws = false; }, "é\xE2\x80\xA8 \xC2\x85",
+         "é"},
+        {"stray bytes are not white space", [](Importance& r) { r.trailing_ws = r.leading_ws = false; },
+         "\x80 a \xE2\x80", "\x80 a \xE2\x80"},
+        {"blank line is all leading", [](Importance& r) { r.trailing_ws = false; }, "   ", "   "},
+        {"blank line without leading", [](Importance& r) { r.leading_ws = false; }, "   ", ""},
+        {"case folds the whole key", [](Importance& r) { r.case_ = false; }, "ÁGUA Ção X", "água ção x"},
+        {"ascii case", [](Importance& r) { r.case_ = false; r.trailing_ws = false; }, "ABC def  ", "abc def"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(line_key(rules_with(c.edit), c.text), c.key) << c.name;
+}
+
+TEST(LineKey, LineEndingsOnlyWhenTheyCount) {
+    Importance r;
+    EXPECT_EQ(append_line_ending(r, {"a ", CrLf}), "a ");
+    r.line_endings = true;
+    r.trailing_ws = false;
+    EXPECT_EQ(append_line_ending(r, {"a ", CrLf}), "a\r\n");
+    EXPECT_EQ(append_line_ending(r, {"a", LineEnding::Cr}), "a\r");
+    EXPECT_EQ(append_line_ending(r, {"a", LineEnding::None}), "a");
+}
+
+TEST(Bigrams, SortedTrimmedAndCapped) {
+    EXPECT_EQ(line_bigrams("  ab xa\t"), (std::vector<Bigram>{{U' ', U'x'}, {U'a', U'b'}, {U'b', U' '}, {U'x', U'a'}}));
+    EXPECT_TRUE(line_bigrams("a").empty());
+    EXPECT_TRUE(line_bigrams("   ").empty());
+    EXPECT_EQ(line_bigrams("é€"), (std::vector<Bigram>{{U'é', U'€'}}));
+    EXPECT_EQ(line_bigrams(std::string(1000, 'q')).size(), 399u);
+    // Only the first 400 characters count: a change after them is invisible.
+    std::string a(400, 'a'), b(400, 'a');
+    a += "xyz";
+    b += "uvw";
+    EXPECT_EQ(line_bigrams(a), line_bigrams(b));
+}
+
+TEST(Bigrams, Similarity) {
+    EXPECT_FLOAT_EQ(bigram_similarity(line_bigrams("abcd"), line_bigrams("abcd x")), 0.75f);
+    EXPECT_EQ(bigram_similarity(line_bigrams("abcd"), line_bigrams("abcd")), 1.0f);
+    EXPECT_EQ(bigram_similarity(line_bigrams("a"), line_bigrams("a")), 0.0f);
+    // Pairs counted with multiplicity: "aaa" has two "aa", "aa" one.
+    EXPECT_FLOAT_EQ(bigram_similarity(line_bigrams("aaa"), line_bigrams("aa")), 2.0f / 3.0f);
+}
+
+TEST(CompareTexts, RulesDecideBetweenMinorAndChanged) {
+    struct Case {
+        const char* name;
+        void (*edit)(Importance&);
+        std::vector<TextLine> left, right;
+        TextRowKind kind;
+    } cases[] = {
+        {"trailing ignored", [](Importance& r) { r.trailing_ws = false; }, lines({"abc"}), lines({"abc  "}), K::Minor},
+        {"trailing counts", [](Importance&) {}, lines({"abc"}), lines({"abc  "}), K::Changed},
+        {"embedded ignored", [](Importance& r) { r.embedded_ws = false; }, lines({"a b"}), lines({"ab"}), K::Minor},
+        {"case ignored", [](Importance& r) { r.case_ = false; }, lines({"ABC"}), lines({"abc"}), K::Minor},
+        {"endings ignored", [](Importance&) {}, lines({"x"}, Lf), lines({"x"}, CrLf), K::Equal},
+        {"endings count", [](Importance& r) { r.line_endings = true; }, lines({"x"}, Lf), lines({"x"}, CrLf),
+         K::Changed},
+        {"identical", [](Importance& r) { r.case_ = false; }, lines({"Abc"}), lines({"Abc"}), K::Equal},
+        {"one against one is changed whatever the score", [](Importance&) {}, lines({"abc"}), lines({"xyz"}),
+         K::Changed},
+    };
+    for (const auto& c : cases) {
+        auto rows = compare_texts(c.left, c.right, rules_with(c.edit));
+        ASSERT_EQ(rows.size(), 1u) << c.name;
+        EXPECT_EQ(rows[0], (TextRow{0, 0, c.kind})) << c.name;
+    }
+}
+
+TEST(CompareTexts, OrphanBlankLines) {
+    auto right = lines({"x", "", "   "});
+    Importance r;
+    EXPECT_EQ(compare_texts({}, right, r),
+              (std::vector<TextRow>{{none, 0, K::RightOnly}, {none, 1, K::Minor}, {none, 2, K::Minor}}));
+    EXPECT_EQ(compare_texts(right, {}, r),
+              (std::vector<TextRow>{{0, none, K::LeftOnly}, {1, none, K::Minor}, {2, none, K::Minor}}));
+    r.orphan_lines_always = true;
+    EXPECT_EQ(compare_texts({}, right, r),
+              (std::vector<TextRow>{{none, 0, K::RightOnly}, {none, 1, K::RightOnly}, {none, 2, K::RightOnly}}));
+    EXPECT_TRUE(compare_texts({}, {}, r).empty());
+}
+
+TEST(CompareTexts, SimilarityAlignmentOfAChangedBlock) {
+    Importance r;
+    // The edited line sits beside its new form; the rest stand alone.
+    EXPECT_EQ(compare_texts(lines({"alpha beta", "x"}), lines({"y", "alpha beta!"}), r),
+              (std::vector<TextRow>{{none, 0, K::RightOnly}, {0, 1, K::Changed}, {1, none, K::LeftOnly}}));
+    // Equal scores: the earliest pair wins.
+    EXPECT_EQ(compare_texts(lines({"abcd"}), lines({"abcd x", "abcd y"}), r),
+              (std::vector<TextRow>{{0, 0, K::Changed}, {none, 1, K::RightOnly}}));
+    // Lines between two matched pairs are paired by position.
+    EXPECT_EQ(compare_texts(lines({"first line here", "p", "q", "last line here"}),
+                            lines({"first line here!", "r", "last line here!"}), r),
+              (std::vector<TextRow>{{0, 0, K::Changed}, {1, 1, K::Changed}, {2, none, K::LeftOnly}, {3, 2, K::Changed}}));
+    // Nothing similar enough: by position.
+    EXPECT_EQ(compare_texts(lines({"ab", "cd"}), lines({"xy", "zw", "uv"}), r),
+              (std::vector<TextRow>{{0, 0, K::Changed}, {1, 1, K::Changed}, {none, 2, K::RightOnly}}));
+}
+
+// Left lines distinct random words; right line j is left line j + 1 with a
+// mark, so the best alignment is shifted by one from the positional one.
+void shifted_block(std::size_t n_left, std::size_t n_right, std::vector<TextLine>& left, std::vector<TextLine>& right) {
+    std::mt19937 rng(3);
+    std::uniform_int_distribution<int> letter('a', 'z');
+    for (std::size_t i = 0; i < n_left; ++i) {
+        std::string s;
+        for (int k = 0; k < 30; ++k) s.push_back(static_cast<char>(letter(rng)));
+        left.push_back({s, Lf});
+    }
+    for (std::size_t j = 0; j < n_right; ++j) right.push_back({left[(j + 1) % n_left].text + "!", Lf});
+}
+
+TEST(CompareTexts, PairLimitOfSimilarityAlignment) {
+    Importance r;
+    {
+        std::vector<TextLine> left, right;
+        shifted_block(200, 200, left, right);
+        auto rows = compare_texts(left, right, r);
+        ASSERT_EQ(rows.size(), 201u);
+        EXPECT_EQ(rows[0], (TextRow{0, none, K::LeftOnly}));
+        EXPECT_EQ(rows[1], (TextRow{1, 0, K::Changed}));
+        EXPECT_EQ(rows[200], (TextRow{none, 199, K::RightOnly}));
+    }
+    {
+        std::vector<TextLine> left, right;
+        shifted_block(201, 200, left, right);  // 40,200 pairs: by position
+        auto rows = compare_texts(left, right, r);
+        ASSERT_EQ(rows.size(), 201u);
+        EXPECT_EQ(rows[0], (TextRow{0, 0, K::Changed}));
+        EXPECT_EQ(rows[200], (TextRow{200, none, K::LeftOnly}));
+    }
+}
+
+TEST(CompareTexts, AlignmentRuleChoosesTheLineDiff) {
+    // Patience anchors on the unique A and B; Myers keeps the three x lines.
+    auto left = lines({"A", "x", "x", "x", "B"});
+    auto right = lines({"B", "x", "x", "x", "A"});
+    Importance r;
+    r.orphan_lines_always = true;
+    auto patience = compare_texts(left, right, r);
+    EXPECT_EQ(patience.size(), 9u);
+    EXPECT_EQ(patience[4], (TextRow{4, 0, K::Equal}));
+    r.alignment = Alignment::Myers;
+    auto myers = compare_texts(left, right, r);
+    ASSERT_EQ(myers.size(), 5u);
+    for (std::size_t k = 1; k < 4; ++k) EXPECT_EQ(myers[k], (TextRow{k, k, K::Equal}));
+}
+
+TEST(CompareTexts, PropertyRowsCoverBothSidesInOrder) {
+    std::mt19937 rng(42);
+    const char* vocab[] = {"", " ", "a", "A", "a ", "b", "b\t", "int x;", "}", "{", "  return 0;", "ção"};
+    auto pick = [&](int n) { return std::uniform_int_distribution<int>(0, n - 1)(rng); };
+    for (int round = 0; round < 300; ++round) {
+        std::vector<TextLine> left, right;
+        for (int k = pick(40); k > 0; --k) left.push_back({vocab[pick(12)], pick(2) ? Lf : CrLf});
+        for (int k = pick(40); k > 0; --k) right.push_back({vocab[pick(12)], pick(2) ? Lf : CrLf});
+        Importance r;
+        r.leading_ws = pick(2);
+        r.trailing_ws = pick(2);
+        r.embedded_ws = pick(2);
+        r.case_ = pick(2);
+        r.line_endings = pick(2);
+        r.orphan_lines_always = pick(2);
+        r.alignment = pick(2) ? Alignment::Myers : Alignment::Patience;
+        // Half the rounds under an expired deadline: still one row per line.
+        auto rows = round % 2 ? compare_texts(left, right, r) : compare_texts(left, right, r, DiffClock::now());
+        std::size_t nl = 0, nr = 0;
+        for (const TextRow& row : rows) {
+            ASSERT_TRUE(row.left || row.right);
+            if (row.left) {
+                ASSERT_EQ(*row.left, nl++);
+            }
+            if (row.right) {
+                ASSERT_EQ(*row.right, nr++);
+            }
+            const bool both = row.left && row.right;
+            if (row.kind == K::Equal) {
+                ASSERT_TRUE(both);
+                EXPECT_EQ(left[*row.left].text, right[*row.right].text);
+            }
+            EXPECT_FALSE(row.kind == K::LeftOnly && row.right);
+            EXPECT_FALSE(row.kind == K::RightOnly && row.left);
+            if (row.kind == K::Minor && both) {
+                EXPECT_EQ(append_line_ending(r, left[*row.left]), append_line_ending(r, right[*row.right]));
+            }
+        }
+        EXPECT_EQ(nl, left.size());
+        EXPECT_EQ(nr, right.size());
+    }
+}
+
+TEST(DiffLines, KeysAsStringsOrViews) {
+    std::vector<std::string> a{"1", "2", "3"}, b{"1", "3", "4"};
+    auto steps = diff_lines(a, b, false);
+    EXPECT_EQ(test::check_steps(a, b, steps), 2u);
+    EXPECT_EQ(diff_lines(a, b, true), steps);
+}
+
+TEST(CopyBlock, ReplacesDeletesAndInserts) {
+    TextDocument target;
+    target.lines = lines({"r0", "r1", "r2", "r3", "r4", "r5"});
+    std::vector<TextLine> source = lines({"l0", "l1", "l2"});
+    std::vector<TextRow> rows{
+        {0, 0, K::Equal},   {none, 1, K::RightOnly}, {none, 2, K::RightOnly}, {none, 3, K::RightOnly},
+        {none, 4, K::Equal}, {1, none, K::LeftOnly}, {2, none, K::LeftOnly},   {none, 5, K::RightOnly},
+    };
+    {
+        TextDocument t = target;
+        copy_block(rows, 1, 4, source, t, 1);  // right-only rows: their right lines go
+        EXPECT_EQ(t.lines, lines({"r0", "r4", "r5"}));
+    }
+    {
+        TextDocument t = target;
+        copy_block(rows, 5, 7, source, t, 1);  // after right line 4: inserted as lines 5 on
+        EXPECT_EQ(t.lines, lines({"r0", "r1", "r2", "r3", "r4", "l1", "l2", "r5"}));
+    }
+    {
+        TextDocument t = target;
+        std::vector<TextRow> first{{0, none, K::LeftOnly}, {1, 0, K::Changed}};
+        copy_block(first, 0, 1, source, t, 1);  // no earlier row with a right line: at the start
+        EXPECT_EQ(t.lines, lines({"l0", "r0", "r1", "r2", "r3", "r4", "r5"}));
+    }
+    {
+        TextDocument t;
+        t.lines = lines({"a", "b", "c"});
+        std::vector<TextLine> src = lines({"B1", "B2"});
+        std::vector<TextRow> changed{{0, 0, K::Equal}, {1, 0, K::Changed}, {none, 1, K::RightOnly}, {2, 2, K::Equal}};
+        copy_block(changed, 1, 3, src, t, 0);  // right texts over left line 1
+        EXPECT_EQ(t.lines, lines({"a", "B1", "B2", "c"}));
+    }
+}
+
+TEST(DiffChars, RangesAndTheirJoining) {
+    struct Case {
+        std::string left, right;
+        std::vector<ByteRange> l, r;
+    } cases[] = {
+        {"same", "same", {}, {}},
+        {"", "", {}, {}},
+        {"abc", "xbz", {{0, 3}}, {{0, 3}}},
+        {"abcdef", "abXdeY", {{2, 6}}, {{2, 6}}},
+        {"abcdefg", "abXdefY", {{2, 3}, {6, 7}}, {{2, 3}, {6, 7}}},
+        {"ac", "abc", {}, {{1, 2}}},
+        {"abc", "ac", {{1, 2}}, {}},
+        {"aé", "ae", {{1, 3}}, {{1, 2}}},
+        // A gap of one three-byte character is not bridged.
+        {"x€yz", "a€bz", {{0, 1}, {4, 5}}, {{0, 1}, {4, 5}}},
+        {"", "new", {}, {{0, 3}}},
+    };
+    for (const auto& c : cases) {
+        CharDiff d = diff_chars(c.left, c.right);
+        EXPECT_EQ(d.left, c.l) << c.left << " / " << c.right;
+        EXPECT_EQ(d.right, c.r) << c.left << " / " << c.right;
+    }
+}
+
+TEST(DiffChars, LongTextsAreNotDiffed) {
+    std::string a(4000, 'a'), b = a;
+    b[10] = 'b';
+    EXPECT_EQ(diff_chars(a, b), (CharDiff{{{10, 11}}, {{10, 11}}}));
+    // 4000 two-byte characters are still diffed.
+    std::string wide;
+    for (int i = 0; i < 4000; ++i) wide += "é";
+    EXPECT_TRUE(diff_chars(wide, wide).left.empty());
+    std::string longer = a + "a";
+    EXPECT_EQ(diff_chars(longer, "a"), (CharDiff{{{0, 4001}}, {{0, 1}}}));
+    EXPECT_EQ(diff_chars("", longer), (CharDiff{{{0, 0}}, {{0, 4001}}}));
+}
+
+TEST(DiffChars, BadBytesAndExpiredDeadline) {
+    // Two different invalid bytes are different characters.
+    CharDiff d = diff_chars("a\xFF" "b", "a\xFE" "b");
+    EXPECT_EQ(d, (CharDiff{{{1, 2}}, {{1, 2}}}));
+    EXPECT_EQ(diff_chars("ab\xE2\x82", "ab\xE2\x82").left.size(), 0u);
+    // Out of time: coarser, still on character boundaries within the texts.
+    CharDiff c = diff_chars("çaXbç", "çaYbç", DiffClock::now());
+    EXPECT_EQ(c, (CharDiff{{{3, 4}}, {{3, 4}}}));
+}
+
+}  // namespace
+}  // namespace miravel
