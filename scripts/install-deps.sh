@@ -7,7 +7,7 @@ packages=(
   build-essential cmake ninja-build pkg-config
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   libimgui-dev libsdl2-dev libsdl2-image-dev
-  nlohmann-json3-dev libfmt-dev zlib1g-dev libcsv-dev libicu-dev
+  nlohmann-json3-dev libfmt-dev zlib1g-dev libicu-dev
   libglib2.0-dev libgtk-3-dev libfontconfig-dev fonts-dejavu-core
   xvfb xauth
 )

@@ -153,6 +153,12 @@ std::vector<TextLine> split_lines(std::string_view text) {
     std::vector<TextLine> lines;
     const char* data = text.data();
     const std::size_t n = text.size();
+    // One cheap counting pass saves the reallocations of a growing list.
+    std::size_t breaks = 0;
+    for (const char* p = data; (p = static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(data + n - p))));
+         ++p)
+        ++breaks;
+    lines.reserve(breaks + 1);
     std::size_t start = 0;
     while (start < n) {
         // Look for the next LF or CR; LF is by far the common case.

@@ -77,7 +77,8 @@ IoResult<FileContent> read_regular_file(const std::string& path, std::uint64_t c
     if (!fd) return Err<IoError>{fd.error()};
     // Read at most cap + 1 bytes: one byte past the cap tells a file that grew.
     const std::uint64_t want = cap == UINT64_MAX ? cap : cap + 1;
-    std::uint64_t reserve = content.meta.size < want ? content.meta.size : want;
+    // Room for the whole file plus one byte, so the end is seen without growing.
+    std::uint64_t reserve = content.meta.size < want ? content.meta.size + 1 : want;
     content.bytes.resize(static_cast<std::size_t>(reserve));
     std::uint64_t got = 0;
     while (got < want) {

@@ -1,0 +1,93 @@
+// compare_tables of two 200,000-row tables, by order and by key, as the table
+// view runs it on the interface thread; and parse_table of such a file.
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+
+#include <fmt/format.h>
+
+#include "engine/table.h"
+
+namespace {
+
+using namespace miravel;
+
+constexpr std::size_t kRows = 200000;
+
+TableRow make_row(std::size_t id, std::size_t variant) {
+    return {fmt::format("ID{:07}", id), fmt::format("Cliente {}", id * 7919 % 100003), fmt::format("{}.{:02}", id % 977, id % 100),
+            id % 3 ? "SP" : "RJ", fmt::format("2024-{:02}-{:02}", id % 12 + 1, id % 28 + 1),
+            variant ? fmt::format("nota {}", variant) : std::string("ok")};
+}
+
+TableData left_table() {
+    TableData t;
+    t.columns = {"id", "nome", "valor", "uf", "data", "obs"};
+    for (std::size_t i = 0; i < kRows; ++i) t.rows.push_back(make_row(i, 0));
+    return t;
+}
+
+// One row in 100 changed, one in 500 removed and one in 500 added.
+TableData right_table() {
+    TableData t;
+    t.columns = {"id", "nome", "valor", "uf", "data", "obs"};
+    for (std::size_t i = 0; i < kRows; ++i) {
+        if (i % 500 == 250) continue;
+        t.rows.push_back(make_row(i, i % 100 == 7 ? 1 : 0));
+        if (i % 500 == 400) t.rows.push_back(make_row(kRows + i, 2));
+    }
+    return t;
+}
+
+const TableData& L() {
+    static const TableData t = left_table();
+    return t;
+}
+const TableData& R() {
+    static const TableData t = right_table();
+    return t;
+}
+
+void BM_CompareByOrder(benchmark::State& state) {
+    for (auto _ : state) {
+        auto rows = compare_tables(L(), R(), std::nullopt);
+        benchmark::DoNotOptimize(rows.data());
+    }
+}
+
+void BM_CompareByKey(benchmark::State& state) {
+    for (auto _ : state) {
+        auto rows = compare_tables(L(), R(), 0);
+        benchmark::DoNotOptimize(rows.data());
+    }
+}
+
+// Every row shifted by one: nothing lines up by position.
+void BM_CompareByOrderShuffled(benchmark::State& state) {
+    TableData r = L();
+    std::rotate(r.rows.begin(), r.rows.begin() + kRows / 2, r.rows.end());
+    for (auto _ : state) {
+        auto rows = compare_tables(L(), r, std::nullopt);
+        benchmark::DoNotOptimize(rows.data());
+    }
+}
+
+void BM_ParseTable(benchmark::State& state) {
+    std::string text = "id;nome;valor;uf;data;obs\n";
+    for (const TableRow& row : L().rows) text += fmt::format("{};\"{}\";{};{};{};{}\n", row[0], row[1], row[2], row[3], row[4], row[5]);
+    for (auto _ : state) {
+        auto t = parse_table(text, ';', true);
+        benchmark::DoNotOptimize(t.ok());
+    }
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(text.size()));
+}
+
+BENCHMARK(BM_CompareByOrder)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CompareByKey)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CompareByOrderShuffled)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ParseTable)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

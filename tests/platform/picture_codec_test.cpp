@@ -1,0 +1,330 @@
+#include "platform/picture_codec.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <cstdlib>
+
+#include "platform/picture_fixtures.h"
+#include "support/test_support.h"
+
+namespace miravel {
+namespace {
+
+using test::Picture;
+using test::Rgba;
+
+// The decoded picture, channel by channel within `slack`.
+void expect_pixels(const RgbaImage& got, const Picture& want, int slack, const std::string& what) {
+    ASSERT_EQ(got.width, want.width) << what;
+    ASSERT_EQ(got.height, want.height) << what;
+    ASSERT_EQ(got.pixels.size(), std::size_t{want.width} * want.height * 4) << what;
+    for (std::uint32_t y = 0; y < want.height; ++y) {
+        for (std::uint32_t x = 0; x < want.width; ++x) {
+            const std::uint8_t* p = &got.pixels[(std::size_t{y} * want.width + x) * 4];
+            Rgba w = want.at(x, y);
+            const int expected[4] = {w.r, w.g, w.b, w.a};
+            for (int c = 0; c < 4; ++c) {
+                ASSERT_LE(std::abs(p[c] - expected[c]), slack)
+                    << what << " at (" << x << "," << y << ") channel " << c << ": " << int(p[c]) << " vs "
+                    << expected[c];
+            }
+        }
+    }
+}
+
+Picture with_alpha() {
+    Picture p = test::pattern(5, 3);
+    p.pixels[0].a = 0;
+    p.pixels[1].a = 128;
+    p.pixels[7].a = 1;
+    return p;
+}
+
+Picture opaque(Picture p) {
+    for (auto& c : p.pixels) c.a = 255;
+    return p;
+}
+
+Picture grey_of(const Picture& p) {
+    Picture g = p;
+    for (auto& c : g.pixels) c = Rgba{c.r, c.r, c.r, 255};
+    return g;
+}
+
+// Two colours per channel, as lossless WebP fixtures allow.
+Picture two_valued() {
+    Picture p{3, 2, {}};
+    for (int i = 0; i < 6; ++i) {
+        p.pixels.push_back(Rgba{static_cast<std::uint8_t>(i & 1 ? 250 : 3), static_cast<std::uint8_t>(i & 2 ? 77 : 160),
+                                static_cast<std::uint8_t>(i & 4 ? 9 : 201), static_cast<std::uint8_t>(i == 5 ? 40 : 255)});
+    }
+    return p;
+}
+
+// Flat 8 x 8 blocks of distinct colours.
+Picture blocks(bool grey) {
+    const Rgba colours[4] = {{200, 30, 40, 255}, {20, 180, 60, 255}, {40, 50, 220, 255}, {128, 128, 128, 255}};
+    Picture p{16, 16, {}};
+    for (std::uint32_t y = 0; y < 16; ++y) {
+        for (std::uint32_t x = 0; x < 16; ++x) {
+            Rgba c = colours[(y / 8) * 2 + x / 8];
+            p.pixels.push_back(grey ? Rgba{c.r, c.r, c.r, 255} : c);
+        }
+    }
+    return p;
+}
+
+TEST(PictureCodec, DecodesEveryFormatToRgba) {
+    Picture alpha = with_alpha();
+    Picture plain = test::pattern(7, 5);
+    Picture gif_frame = test::pattern(4, 3);
+    gif_frame.pixels[2] = Rgba{9, 9, 9, 0};
+    Picture gif_expected = gif_frame;
+    gif_expected.pixels[2] = Rgba{0, 0, 0, 0};  // the transparent index
+    struct Case {
+        std::string name;
+        std::string bytes;
+        Picture expected;
+        int slack;
+        PictureFormat format;
+    } cases[] = {
+        {"png rgba", test::png_rgba(alpha), alpha, 0, PictureFormat::Png},
+        {"png grey", test::png_grey(plain), grey_of(plain), 0, PictureFormat::Png},
+        {"png 16-bit", test::png_rgb16(plain), opaque(plain), 0, PictureFormat::Png},
+        {"bmp", test::bmp24(plain), opaque(plain), 0, PictureFormat::Bmp},
+        {"gif", test::gif(gif_frame, 4, 3), gif_expected, 0, PictureFormat::Gif},
+        {"tiff", test::tiff_rgb(plain), opaque(plain), 0, PictureFormat::Tiff},
+        {"webp", test::webp_lossless(two_valued()), two_valued(), 0, PictureFormat::Webp},
+        {"jpeg grey", test::jpeg_flat(blocks(true), true), blocks(true), 1, PictureFormat::Jpeg},
+        {"jpeg colour", test::jpeg_flat(blocks(false), false), blocks(false), 3, PictureFormat::Jpeg},
+        {"ico bitmap", test::ico_bitmap(alpha), alpha, 0, PictureFormat::Ico},
+        {"ico png", test::ico_png(alpha), alpha, 0, PictureFormat::Ico},
+        {"ico largest entry", test::ico_two_entries(test::pattern(2, 2), alpha), alpha, 0, PictureFormat::Ico},
+    };
+    test::TempDir dir;
+    for (const auto& c : cases) {
+        auto header = probe_picture(c.bytes);
+        ASSERT_TRUE(header.ok()) << c.name << ": " << header.error().detail;
+        EXPECT_EQ(header->format, c.format) << c.name;
+        EXPECT_EQ(header->width, c.expected.width) << c.name;
+        EXPECT_EQ(header->height, c.expected.height) << c.name;
+
+        // From a file with no extension: the first bytes decide.
+        std::string path = dir.file("picture");
+        test::write_file(path, c.bytes);
+        auto decoded = decode_picture_file(path);
+        ASSERT_TRUE(decoded.ok()) << c.name << ": " << decoded.error().detail;
+        expect_pixels(*decoded, c.expected, c.slack, c.name);
+    }
+}
+
+
+void put_le32(std::string& s, std::size_t at, std::uint32_t v) {
+    for (int i = 0; i < 4; ++i) s[at + i] = static_cast<char>(v >> (8 * i));
+}
+void put_be16(std::string& s, std::size_t at, std::uint32_t v) {
+    s[at] = static_cast<char>(v >> 8);
+    s[at + 1] = static_cast<char>(v);
+}
+void put_be32(std::string& s, std::size_t at, std::uint32_t v) {
+    put_be16(s, at, v >> 16);
+    put_be16(s, at + 2, v & 0xFFFF);
+}
+
+std::string webp_canvas(std::uint32_t width, std::uint32_t height) {
+    std::string s = "RIFF";
+    s += std::string("\x16\0\0\0", 4);
+    s += "WEBPVP8X";
+    s += std::string("\x0A\0\0\0\0\0\0\0", 8);
+    for (std::uint32_t v : {width - 1, height - 1}) {
+        for (int i = 0; i < 3; ++i) s.push_back(static_cast<char>(v >> (8 * i)));
+    }
+    return s;
+}
+
+// Just the first directory: big-endian with SHORT sizes, or BigTIFF.
+std::string tiff_header_big_endian(std::uint16_t width, std::uint16_t height) {
+    std::string s("MM\0*\0\0\0\x08\0\x02", 10);
+    for (auto [tag, v] : {std::pair<int, std::uint16_t>{256, width}, {257, height}}) {
+        s += std::string{char(tag >> 8), char(tag & 0xFF), 0, 3, 0, 0, 0, 1, char(v >> 8), char(v & 0xFF), 0, 0};
+    }
+    return s + std::string(4, '\0');
+}
+
+std::string bigtiff_header(std::uint64_t width, std::uint16_t height) {
+    std::string s("II+\0\x08\0\0\0\x10\0\0\0\0\0\0\0\x02\0\0\0\0\0\0\0", 24);
+    std::string e1("\0\x01\x10\0\x01\0\0\0\0\0\0\0", 12);
+    for (int i = 0; i < 8; ++i) e1.push_back(char(width >> (8 * i)));
+    std::string e2("\x01\x01\x03\0\x01\0\0\0\0\0\0\0", 12);
+    e2 += std::string{char(height & 0xFF), char(height >> 8), 0, 0, 0, 0, 0, 0};
+    return s + e1 + e2 + std::string(8, '\0');
+}
+
+// The header is checked before anything is decoded: a header over a limit is
+// refused as too large even where the data behind it is missing (decoding
+// would have failed as damaged), and a header within the limits over missing
+// data reaches the decoder and fails there.
+TEST(PictureCodec, HeaderLimitsComeBeforeDecoding) {
+    Picture small = test::pattern(16, 8);
+    std::string bmp = test::bmp24(small);
+    put_le32(bmp, 18, 12001);
+    std::string gif = test::gif(small, 16, 8);
+    gif[13 + 768 + 1 + 4] = static_cast<char>(12001 & 0xFF);
+    gif[13 + 768 + 1 + 5] = static_cast<char>(12001 >> 8);
+    std::string tiff = test::tiff_rgb(small);
+    put_le32(tiff, 18, 12001);
+    std::string jpeg = test::jpeg_flat(small, true);
+    put_be16(jpeg, 78, 12001);
+    std::string ico = test::ico_bitmap(small);
+    put_le32(ico, 26, 12001);
+    std::string ico_png = test::ico_png(small);
+    put_be32(ico_png, 22 + 16, 12001);
+
+    struct Case {
+        std::string name;
+        std::string bytes;
+        std::uint32_t width, height;
+        PictureErrorKind kind;
+    } cases[] = {
+        {"png wide", test::png_header_only(12001, 10), 12001, 10, PictureErrorKind::TooLarge},
+        {"png tall", test::png_header_only(10, 12001), 10, 12001, PictureErrorKind::TooLarge},
+        {"png over 512 MiB", test::png_header_only(12000, 11185), 12000, 11185, PictureErrorKind::TooLarge},
+        {"png at 512 MiB", test::png_header_only(12000, 11184), 12000, 11184, PictureErrorKind::Damaged},
+        {"png without data", test::png_header_only(100, 10), 100, 10, PictureErrorKind::Damaged},
+        {"png of 0 pixels", test::png_header_only(0, 10), 0, 10, PictureErrorKind::Damaged},
+        {"bmp", bmp, 12001, 8, PictureErrorKind::TooLarge},
+        {"gif", gif, 12001, 8, PictureErrorKind::TooLarge},
+        {"tiff", tiff, 12001, 8, PictureErrorKind::TooLarge},
+        {"tiff big-endian", tiff_header_big_endian(7, 12001), 7, 12001, PictureErrorKind::TooLarge},
+        {"tiff big-endian within limits", tiff_header_big_endian(7, 9), 7, 9, PictureErrorKind::Damaged},
+        {"bigtiff", bigtiff_header(70000, 3), 70000, 3, PictureErrorKind::TooLarge},
+        {"jpeg", jpeg, 12001, 8, PictureErrorKind::TooLarge},
+        {"webp", webp_canvas(12001, 5), 12001, 5, PictureErrorKind::TooLarge},
+        {"webp huge canvas", webp_canvas(1u << 24, 1u << 24), 1u << 24, 1u << 24, PictureErrorKind::TooLarge},
+        {"ico bitmap", ico, 12001, 8, PictureErrorKind::TooLarge},
+        {"ico png", ico_png, 12001, 8, PictureErrorKind::TooLarge},
+    };
+    for (const auto& c : cases) {
+        auto header = probe_picture(c.bytes);
+        ASSERT_TRUE(header.ok()) << c.name;
+        EXPECT_EQ(header->width, c.width) << c.name;
+        EXPECT_EQ(header->height, c.height) << c.name;
+        auto decoded = decode_picture_bytes(c.bytes, "");
+        ASSERT_FALSE(decoded.ok()) << c.name;
+        EXPECT_EQ(decoded.error().kind, c.kind) << c.name << ": " << decoded.error().detail;
+    }
+}
+
+TEST(PictureCodec, LimitsArePassedIn) {
+    std::string png = test::png_rgba(test::pattern(30, 20));
+    EXPECT_TRUE(decode_picture_bytes(png, "", PictureLimits{30, 20, 30 * 20 * 4}).ok());
+    for (PictureLimits tight : {PictureLimits{29, 20, 1 << 20}, PictureLimits{30, 19, 1 << 20},
+                                PictureLimits{30, 20, 30 * 20 * 4 - 1}}) {
+        auto r = decode_picture_bytes(png, "", tight);
+        ASSERT_FALSE(r.ok());
+        EXPECT_EQ(r.error().kind, PictureErrorKind::TooLarge);
+    }
+}
+
+TEST(PictureCodec, RecognisesSignaturesBeforeExtensions) {
+    struct Case {
+        std::string head;
+        std::optional<PictureFormat> format;
+    } cases[] = {
+        {test::png_rgba(test::pattern(1, 1)), PictureFormat::Png},
+        {"\xFF\xD8\xFF\xE0", PictureFormat::Jpeg},
+        {"BM\x36\0\0\0", PictureFormat::Bmp},
+        {"GIF87a", PictureFormat::Gif},
+        {"GIF89a", PictureFormat::Gif},
+        {std::string("RIFF\0\0\0\0WEBPVP8 ", 16), PictureFormat::Webp},
+        {std::string("RIFF\0\0\0\0WAVEfmt ", 16), std::nullopt},
+        {std::string("II*\0", 4), PictureFormat::Tiff},
+        {std::string("MM\0*", 4), PictureFormat::Tiff},
+        {std::string("II+\0", 4), PictureFormat::Tiff},
+        {std::string("\0\0\1\0\1\0", 6), PictureFormat::Ico},
+        {std::string("\0\0\1\0\0\0", 6), std::nullopt},
+        {std::string("\0\0\2\0\1\0", 6), std::nullopt},  // a cursor
+        {"hello", std::nullopt},
+        {"", std::nullopt},
+    };
+    for (const auto& c : cases) EXPECT_EQ(picture_format_from_signature(c.head), c.format) << c.head;
+
+    EXPECT_EQ(picture_format_from_extension("PNG"), PictureFormat::Png);
+    EXPECT_EQ(picture_format_from_extension("JpEg"), PictureFormat::Jpeg);
+    EXPECT_EQ(picture_format_from_extension("tif"), PictureFormat::Tiff);
+    EXPECT_EQ(picture_format_from_extension("svg"), std::nullopt);
+    EXPECT_EQ(picture_format_from_extension(""), std::nullopt);
+
+    // The content wins over a misleading extension.
+    test::TempDir dir;
+    std::string path = dir.file("really-a-bmp.png");
+    test::write_file(path, test::bmp24(test::pattern(3, 2)));
+    auto r = decode_picture_file(path);
+    ASSERT_TRUE(r.ok()) << r.error().detail;
+    EXPECT_EQ(r->width, 3u);
+}
+
+TEST(PictureCodec, RefusalsTellFileErrorsFromContent) {
+    test::TempDir dir;
+    test::write_file(dir.file("notes.png"), "just some text\n");
+    test::write_file(dir.file("notes.txt"), "just some text\n");
+    test::write_file(dir.file("empty.png"), "");
+    std::string png = test::png_rgba(test::pattern(40, 40));
+    test::write_file(dir.file("cut.png"), png.substr(0, png.size() / 2));
+    std::string gif = test::gif(test::pattern(4, 4), 4, 4);
+    test::write_file(dir.file("cut.gif"), gif.substr(0, gif.size() - 40));
+    ASSERT_EQ(::mkfifo(dir.file("pipe.png").c_str(), 0600), 0);
+    // Header walks over megabytes of fill bytes or tiny blocks end at the
+    // file's end without a read per byte.
+    test::write_file(dir.file("fill.jpg"), "\xFF\xD8" + std::string(8 << 20, '\xFF'));
+    std::string blocks = test::gif(test::pattern(1, 1), 1, 1).substr(0, 13 + 768) + "\x21\xFE";
+    for (int i = 0; i < (4 << 20); ++i) blocks += "\x01x";
+    test::write_file(dir.file("blocks.gif"), blocks);
+
+    struct Case {
+        std::string name;
+        PictureErrorKind kind;
+        IoErrorKind io = IoErrorKind::Other;
+    } cases[] = {
+        {"notes.png", PictureErrorKind::Damaged},
+        {"notes.txt", PictureErrorKind::Unrecognized},
+        {"empty.png", PictureErrorKind::Damaged},
+        {"cut.png", PictureErrorKind::Damaged},
+        {"cut.gif", PictureErrorKind::Damaged},
+        {"fill.jpg", PictureErrorKind::Damaged},
+        {"blocks.gif", PictureErrorKind::Damaged},
+        {"missing.png", PictureErrorKind::Io, IoErrorKind::NotFound},
+        {"", PictureErrorKind::Io, IoErrorKind::IsADirectory},  // the folder itself
+        {"pipe.png", PictureErrorKind::Io, IoErrorKind::Unsupported},
+    };
+    for (const auto& c : cases) {
+        auto r = decode_picture_file(c.name.empty() ? dir.path() : dir.file(c.name));
+        ASSERT_FALSE(r.ok()) << c.name;
+        EXPECT_EQ(r.error().kind, c.kind) << c.name << ": " << r.error().detail;
+        if (c.kind == PictureErrorKind::Io) {
+            EXPECT_EQ(r.error().io.kind, c.io) << c.name;
+        }
+    }
+}
+
+TEST(PictureCodec, EncodedPngDecodesToTheSamePixels) {
+    Picture p = with_alpha();
+    std::vector<std::uint8_t> rgba;
+    for (const Rgba& c : p.pixels) rgba.insert(rgba.end(), {c.r, c.g, c.b, c.a});
+    auto png = encode_png(p.width, p.height, rgba.data());
+    ASSERT_TRUE(png.ok()) << png.error();
+    std::string bytes(png->begin(), png->end());
+    auto header = probe_picture(bytes);
+    ASSERT_TRUE(header.ok());
+    EXPECT_EQ(header->format, PictureFormat::Png);
+    auto decoded = decode_picture_bytes(bytes, "");
+    ASSERT_TRUE(decoded.ok()) << decoded.error().detail;
+    EXPECT_EQ(decoded->pixels, rgba);
+
+    EXPECT_FALSE(encode_png(0, 5, rgba.data()).ok());
+}
+
+}  // namespace
+}  // namespace miravel

@@ -1,0 +1,62 @@
+#pragma once
+// Small picture files written byte by byte, one encoder per format, so that
+// the tests need no picture files in the repository.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace miravel::test {
+
+struct Rgba {
+    std::uint8_t r, g, b, a;
+};
+
+// Row by row from the top.
+struct Picture {
+    std::uint32_t width = 0;
+    std::uint32_t height = 0;
+    std::vector<Rgba> pixels;
+
+    Rgba at(std::uint32_t x, std::uint32_t y) const { return pixels[std::size_t{y} * width + x]; }
+};
+
+// Colour type 6 (RGBA), 8 bits.
+std::string png_rgba(const Picture& p);
+// Colour type 0 (grey), 8 bits, from the red channel.
+std::string png_grey(const Picture& p);
+// Colour type 2 (RGB), 16 bits a channel: each 8-bit value v written as v * 257.
+std::string png_rgb16(const Picture& p);
+// A PNG whose header says width x height, followed by no usable data.
+std::string png_header_only(std::uint32_t width, std::uint32_t height);
+
+// 24-bit, rows from the bottom.
+std::string bmp24(const Picture& p);
+
+// One frame at (left, top) on a logical screen; colours indexed into a
+// palette built from the picture; the colour with alpha 0 becomes the
+// transparent index.
+std::string gif(const Picture& frame, std::uint16_t screen_width, std::uint16_t screen_height,
+                std::uint16_t left = 0, std::uint16_t top = 0);
+
+// Uncompressed RGB, one strip, little-endian.
+std::string tiff_rgb(const Picture& p);
+
+// Lossless WebP; each channel may take at most two values over the picture.
+std::string webp_lossless(const Picture& p);
+
+// Baseline JPEG made of flat 8 x 8 blocks: the colour of each block is the
+// colour of its top-left pixel. Width and height must be multiples of 8.
+std::string jpeg_flat(const Picture& p, bool grey);
+
+// Icon files: one 32-bit bitmap entry, or one entry holding a PNG.
+std::string ico_bitmap(const Picture& p);
+std::string ico_png(const Picture& p);
+// An icon with a small bitmap entry and a larger PNG entry.
+std::string ico_two_entries(const Picture& small_bitmap, const Picture& large_png);
+
+// A picture of the given size where every pixel differs from its neighbours.
+Picture pattern(std::uint32_t width, std::uint32_t height);
+Picture filled(std::uint32_t width, std::uint32_t height, Rgba colour);
+
+}  // namespace miravel::test
