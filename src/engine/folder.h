@@ -63,12 +63,20 @@ struct FolderComparison {
     CompareNode root;
 };
 
+class ListingPrefetch;
+struct PendingContent;
+
 // What every level of one scan shares.
 struct ScanContext {
     Masks masks;
     bool masks_active = false;
     const Options& options;
     JobControl& control;
+    // Optional: lists folders ahead of the scan.
+    ListingPrefetch* prefetch = nullptr;
+    // Optional: content comparisons are collected here for later instead of
+    // being made during the scan.
+    std::vector<PendingContent>* pending = nullptr;
 };
 
 struct ScanLevel {

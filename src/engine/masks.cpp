@@ -112,7 +112,7 @@ Masks parse_masks(std::string_view filters) {
             } else if (text.size() >= 4 && text.compare(0, 4, U".../") == 0) {
                 text.erase(0, 4);
             }
-            if (text == U"*.*") text = U"*";
+            if (text == U"*.*") text.resize(1);  // keeps the "*"
             if (!text.empty()) {
                 std::string utf8;
                 for (char32_t c : text) append_utf8(utf8, c);

@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "engine/errortext.h"
+#include "engine/textdiff.h"
+#include "engine/textfile.h"
 #include "platform/fs.h"
 #include "platform/link_target.h"
 
@@ -62,6 +64,30 @@ std::vector<std::string_view> components(std::string_view p) {
     return out;
 }
 
+bool names_differ(const CompareNode& node, const Options& o) {
+    return o.compare_case && node.left && node.right && node.left->name != node.right->name;
+}
+
+// Whether two files read as texts differ only in what the rules call
+// unimportant. A file that cannot be read or decoded as text counts as
+// different.
+bool texts_equal_under_rules(const std::string& left, const std::string& right, const Importance& rules) {
+    auto decoded = [](const std::string& path) -> std::optional<DecodedText> {
+        auto bytes = read_file_limited(path, kTextCap);
+        if (!bytes) return std::nullopt;
+        auto text = decode_text(*bytes);
+        if (!text) return std::nullopt;
+        return std::move(*text);
+    };
+    auto a = decoded(left);
+    if (!a) return false;
+    auto b = decoded(right);
+    if (!b) return false;
+    for (const TextRow& row : compare_texts(a->lines, b->lines, rules))
+        if (row.kind != TextRowKind::Equal && row.kind != TextRowKind::Minor) return false;
+    return true;
+}
+
 struct ContentOutcome {
     bool equal = false;
     std::optional<IoError> error;
@@ -76,11 +102,16 @@ ContentOutcome compare_contents(const std::string& left, const std::string& righ
             if (!b) return {false, b.error()};
             return {*a == *b, std::nullopt};
         }
-        case ContentMode::Binary:
-        case ContentMode::Rules: {
+        case ContentMode::Binary: {
             auto eq = files_equal_bytes(left, right);
             if (!eq) return {false, eq.error()};
             return {*eq, std::nullopt};
+        }
+        case ContentMode::Rules: {
+            auto eq = files_equal_bytes(left, right);
+            if (!eq) return {false, eq.error()};
+            if (*eq) return {true, std::nullopt};
+            return {texts_equal_under_rules(left, right, o.text_rules), std::nullopt};
         }
     }
     return {};
@@ -88,17 +119,17 @@ ContentOutcome compare_contents(const std::string& left, const std::string& righ
 
 }  // namespace
 
-void compare_pair(CompareNode& node, const std::optional<std::string>& left_path,
-                  const std::optional<std::string>& right_path, const Options& options) {
+bool compare_pair_listing(CompareNode& node, const std::optional<std::string>& left_path,
+                          const std::optional<std::string>& right_path, const Options& options) {
     node.content = ContentResult::NotCompared;
     node.error.reset();
     if (!node.left) {
         node.status = EntryStatus::RightOnly;
-        return;
+        return false;
     }
     if (!node.right) {
         node.status = EntryStatus::LeftOnly;
-        return;
+        return false;
     }
     const ListingEntry& l = *node.left;
     const ListingEntry& r = *node.right;
@@ -111,9 +142,7 @@ void compare_pair(CompareNode& node, const std::optional<std::string>& left_path
         if (!times_equal(d, options)) newer = a > b ? EntryStatus::LeftNewer : EntryStatus::RightNewer;
     }
     const bool sizes_differ = options.compare_size && l.size != r.size;
-    const bool names_differ = options.compare_case && l.name != r.name;
-    const EntryStatus base = newer ? *newer : (sizes_differ || names_differ) ? EntryStatus::Different : EntryStatus::Same;
-    node.status = base;
+    node.status = newer ? *newer : (sizes_differ || names_differ(node, options)) ? EntryStatus::Different : EntryStatus::Same;
 
     if (l.is_link || r.is_link) {
         if (l.is_link && r.is_link) {
@@ -130,22 +159,32 @@ void compare_pair(CompareNode& node, const std::optional<std::string>& left_path
         } else {
             node.status = EntryStatus::Different;
         }
-        return;
+        return false;
     }
+    return options.compare_content && left_path && right_path;
+}
 
-    if (!options.compare_content || !left_path || !right_path) return;
-    ContentOutcome c = compare_contents(*left_path, *right_path, options);
+void compare_pair_content(CompareNode& node, const std::string& left_path, const std::string& right_path,
+                          const Options& options) {
+    ContentOutcome c = compare_contents(left_path, right_path, options);
     if (c.error) {
         node.error = describe_io_error(*c.error);
         node.status = EntryStatus::ReadError;
         return;
     }
     node.content = c.equal ? ContentResult::Equal : ContentResult::Differ;
+    const bool newer = node.status == EntryStatus::LeftNewer || node.status == EntryStatus::RightNewer;
     if (!c.equal) {
         if (!newer) node.status = EntryStatus::Different;
-    } else if (options.content_overrides && !names_differ) {
+    } else if (options.content_overrides && !names_differ(node, options)) {
         node.status = EntryStatus::Same;
     }
+}
+
+void compare_pair(CompareNode& node, const std::optional<std::string>& left_path,
+                  const std::optional<std::string>& right_path, const Options& options) {
+    if (compare_pair_listing(node, left_path, right_path, options))
+        compare_pair_content(node, *left_path, *right_path, options);
 }
 
 IoResult<std::uint32_t> file_crc32(const std::string& path) {

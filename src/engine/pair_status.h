@@ -17,6 +17,21 @@ namespace miravel {
 void compare_pair(CompareNode& node, const std::optional<std::string>& left_path,
                   const std::optional<std::string>& right_path, const Options& options);
 
+// compare_pair in two steps: what the listing data and link targets decide,
+// which tells whether the contents are still to be compared, and then the
+// contents. The second step may run later and on another thread.
+bool compare_pair_listing(CompareNode& node, const std::optional<std::string>& left_path,
+                          const std::optional<std::string>& right_path, const Options& options);
+void compare_pair_content(CompareNode& node, const std::string& left_path, const std::string& right_path,
+                          const Options& options);
+
+// A file pair whose contents are still to be compared.
+struct PendingContent {
+    CompareNode* node = nullptr;
+    std::string left_path;
+    std::string right_path;
+};
+
 // CRC-32 (IEEE, as zlib) of a file's bytes; 0 for an empty file.
 IoResult<std::uint32_t> file_crc32(const std::string& path);
 

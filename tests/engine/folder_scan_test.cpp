@@ -103,6 +103,18 @@ TEST_F(Scan, StatusesAndFolderRollUp) {
     EXPECT_EQ(control.count.load(), 11u);
 }
 
+TEST_F(Scan, FolderAgainstItself) {
+    put_file(L, "a/b/c.txt", "1");
+    put_file(L, "a/d.txt", "22");
+    put_file(L, "e.txt", "333");
+    options.compare_content = true;
+    auto r = compare_folders(L, L, options, control);
+    ASSERT_TRUE(r);
+    EXPECT_EQ(child_summary(r->root), "a/:Same e.txt:Same");
+    EXPECT_EQ(child_summary(r->root.children[0]), "b/:Same d.txt:Same");
+    EXPECT_EQ(r->root.children[1].content, ContentResult::Equal);
+}
+
 TEST_F(Scan, NamesPairAcrossLetterCase) {
     put_file(L, "a.txt", "1");
     put_file(R, "A.TXT", "1");
@@ -281,13 +293,47 @@ TEST_F(Scan, ContentComparisonInTheScan) {
     put_file(R, "a", "1243");
     put_file(L, "b", "same", 50);
     put_file(R, "b", "same");
-    for (ContentMode mode : {ContentMode::Crc, ContentMode::Binary}) {
+    for (ContentMode mode : {ContentMode::Crc, ContentMode::Binary, ContentMode::Rules}) {
         options.compare_content = true;
         options.content_mode = mode;
         EXPECT_EQ(child_summary(run().root), "a:Different b:Same");
     }
     options.compare_content = false;
     EXPECT_EQ(child_summary(run().root), "a:Same b:LeftNewer");
+}
+
+TEST_F(Scan, LevelScanWithoutHelpersAgreesWithTheFullComparison) {
+    put_file(L, "d/a", "1234");
+    put_file(R, "d/a", "1243");
+    put_file(L, "d/b", "same", 50);
+    put_file(R, "d/b", "same");
+    put_file(L, "d/e/x.miravel-tmp", "");
+    put_file(R, "c", "");
+    options.compare_content = true;
+    FolderComparison full = run();
+
+    ScanContext ctx{parse_masks(options.filters), false, options, control};
+    auto level = scan_level(ctx, "", L, R, 0);
+    ASSERT_TRUE(level);
+    ASSERT_EQ(level->children.size(), 2u);
+    CompareNode& d = level->children[0];
+    roll_up_status(d);
+    EXPECT_EQ(child_summary(d), child_summary(full.root.children[0]));
+    EXPECT_EQ(child_summary(d), "e/:LeftOnly a:Different b:Same");
+    EXPECT_EQ(d.children[1].content, ContentResult::Differ);
+    EXPECT_EQ(d.children[2].content, ContentResult::Equal);
+
+    std::vector<std::string> errors;
+    EXPECT_TRUE(list_directory(std::nullopt, "esquerda", errors).empty());
+    EXPECT_TRUE(list_directory(dir.file("none"), "direita", errors).empty());
+    EXPECT_EQ(errors, std::vector<std::string>{"direita: arquivo ou pasta não encontrado"});
+}
+
+TEST(EntryStatusLabel, Texts) {
+    const char* labels[] = {"igual",         "esquerda mais nova", "direita mais nova", "diferente",
+                            "só na esquerda", "só na direita",      "erro de leitura"};
+    for (int i = 0; i < kEntryStatusCount; ++i)
+        EXPECT_STREQ(entry_status_label(static_cast<EntryStatus>(i)), labels[i]);
 }
 
 TEST(MergeListings, OrderAndPairing) {

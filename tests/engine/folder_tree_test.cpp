@@ -49,7 +49,12 @@ protected:
         std::vector<VisibleRow> out;
         visible_rows(cmp.root, 0, filter, expanded, out);
         std::string s;
-        for (const auto& r : out) s += (s.empty() ? "" : " ") + std::to_string(r.depth) + ":" + r.node->rel_path;
+        for (const auto& r : out) {
+            if (!s.empty()) s += ' ';
+            s += std::to_string(r.depth);
+            s += ':';
+            s += r.node->rel_path;
+        }
         return s;
     }
 };

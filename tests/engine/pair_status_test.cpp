@@ -235,6 +235,58 @@ TEST_F(ContentPair, UnreadableWithoutPermission) {
     EXPECT_EQ(n.error, "acesso negado (verifique as permissões)");
 }
 
+TEST_F(ContentPair, TextRules) {
+    Importance all_count;
+    Importance loose_spaces;
+    loose_spaces.embedded_ws = false;
+    Importance any_case;
+    any_case.case_ = false;
+    struct Case {
+        std::string left, right;
+        Importance rules;
+        ContentResult content;
+    } cases[] = {
+        {"um  dois\ntrês\n", "um dois\ntrês\n", loose_spaces, ContentResult::Equal},
+        {"um  dois\ntrês\n", "um dois\ntrês\n", all_count, ContentResult::Differ},
+        {"um dois\n", "um dois\nquatro\n", loose_spaces, ContentResult::Differ},
+        {"Caixa\n", "caixa\n", any_case, ContentResult::Equal},
+        // Line endings do not count by default; a BOM and another encoding of
+        // the same text are the same text.
+        {"a\r\nb\r\n", "a\nb\n", all_count, ContentResult::Equal},
+        {"\xEF\xBB\xBFol\xC3\xA1\n", "ol\xE1\n", all_count, ContentResult::Equal},
+        // Binary content is never equal to a text, whatever the rules.
+        {std::string("a\0b\n", 4), "a b\n", loose_spaces, ContentResult::Differ},
+        // Identical bytes are equal without reading them as text.
+        {std::string("\0\1\2", 3), std::string("\0\1\2", 3), all_count, ContentResult::Equal},
+    };
+    for (const auto& c : cases) {
+        write_file(lp, c.left);
+        write_file(rp, c.right);
+        Options o;
+        o.compare_content = true;
+        o.content_mode = ContentMode::Rules;
+        o.compare_size = false;
+        o.text_rules = c.rules;
+        CompareNode n = run(o);
+        EXPECT_EQ(n.content, c.content) << c.left << " | " << c.right;
+        EXPECT_EQ(n.status, c.content == ContentResult::Equal ? EntryStatus::Same : EntryStatus::Different);
+        EXPECT_FALSE(n.error);
+    }
+}
+
+TEST_F(ContentPair, TextRulesStillReportReadErrors) {
+    write_file(lp, "a\n");
+    Options o;
+    o.compare_content = true;
+    o.content_mode = ContentMode::Rules;
+    CompareNode n;
+    n.left = ListingEntry{"f", 2, kT0, false, false};
+    n.right = ListingEntry{"f", 2, kT0, false, false};
+    compare_pair(n, lp, dir.file("missing"), o);
+    EXPECT_EQ(n.status, EntryStatus::ReadError);
+    EXPECT_EQ(n.error, "arquivo ou pasta não encontrado");
+}
+
 TEST(Links, JudgedByTheirStoredTargets) {
     TempDir dir;
     write_file(dir.file("t1"), "one");
