@@ -8,7 +8,7 @@ packages=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   libimgui-dev libsdl2-dev libsdl2-image-dev
   nlohmann-json3-dev libfmt-dev zlib1g-dev libicu-dev
-  libglib2.0-dev libgtk-3-dev libfontconfig-dev fonts-dejavu-core
+  libglib2.0-dev libgtk-3-dev libgdk-pixbuf2.0-bin libfontconfig-dev fonts-dejavu-core
   xvfb xauth
 )
 

@@ -1,12 +1,20 @@
 #include <cstdio>
-#include <cstring>
+#include <string>
+#include <vector>
+
+#include "platform/process_end.h"
+#include "ui/cmdline.h"
+#include "ui/startup.h"
 
 int main(int argc, char** argv) {
-    for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--versao") == 0 || std::strcmp(argv[i], "--version") == 0) {
-            std::puts("Miravel 0.1.0");
-            return 0;
-        }
+    std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
+    miravel::CommandLine cl = miravel::parse_command_line(args);
+    if (cl.outcome != miravel::CommandLine::Outcome::Run) {
+        std::string text = miravel::command_line_answer(cl);
+        std::fputs(text.c_str(), cl.outcome == miravel::CommandLine::Outcome::Error ? stderr : stdout);
+        return miravel::command_line_exit_code(cl);
     }
-    return 0;
+    int code = miravel::start_window(std::move(cl.request));
+    // Workers of closed tabs may still be running; nothing is left to save.
+    miravel::end_process_now(code);
 }

@@ -1,0 +1,408 @@
+#include "platform/window.h"
+
+#include <GL/gl.h>
+#include <SDL.h>
+#include <backends/imgui_impl_opengl3.h>
+#include <backends/imgui_impl_sdl.h>
+#include <imgui.h>
+#include <stdlib.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "platform/file_dialogs.h"
+#include "platform/window_repaint.h"
+
+namespace miravel {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// Frames drawn after input, so that hover states and the sizes of windows
+// that appear settle without waiting for the next event.
+constexpr int kSettleFrames = 2;
+constexpr auto kCaretBlink = std::chrono::milliseconds(500);
+
+Key key_from_sdl(const SDL_Keysym& ks) {
+    if (ks.sym >= SDLK_a && ks.sym <= SDLK_z) return static_cast<Key>(static_cast<int>(Key::A) + (ks.sym - SDLK_a));
+    if (ks.scancode >= SDL_SCANCODE_A && ks.scancode <= SDL_SCANCODE_Z)  // layouts without Latin letters
+        return static_cast<Key>(static_cast<int>(Key::A) + (ks.scancode - SDL_SCANCODE_A));
+    if (ks.sym >= SDLK_0 && ks.sym <= SDLK_9) return static_cast<Key>(static_cast<int>(Key::Num0) + (ks.sym - SDLK_0));
+    if (ks.sym >= SDLK_F1 && ks.sym <= SDLK_F12) return static_cast<Key>(static_cast<int>(Key::F1) + (ks.sym - SDLK_F1));
+    switch (ks.sym) {
+        case SDLK_ESCAPE: return Key::Escape;
+        case SDLK_RETURN:
+        case SDLK_KP_ENTER: return Key::Enter;
+        case SDLK_TAB: return Key::Tab;
+        case SDLK_BACKSPACE: return Key::Backspace;
+        case SDLK_SPACE: return Key::Space;
+        case SDLK_INSERT: return Key::Insert;
+        case SDLK_DELETE: return Key::Delete;
+        case SDLK_HOME: return Key::Home;
+        case SDLK_END: return Key::End;
+        case SDLK_PAGEUP: return Key::PageUp;
+        case SDLK_PAGEDOWN: return Key::PageDown;
+        case SDLK_LEFT: return Key::Left;
+        case SDLK_RIGHT: return Key::Right;
+        case SDLK_UP: return Key::Up;
+        case SDLK_DOWN: return Key::Down;
+        case SDLK_PLUS:
+        case SDLK_KP_PLUS: return Key::Plus;
+        case SDLK_MINUS:
+        case SDLK_KP_MINUS: return Key::Minus;
+        default: return Key::None;
+    }
+}
+
+class SdlWindow final : public GuiContext {
+public:
+    SdlWindow(SDL_Window* window, std::uint32_t wake_type)
+        : window_(window), wake_type_(wake_type), repaint_(std::make_shared<WindowRepaint>([wake_type] {
+              SDL_Event event{};
+              event.type = wake_type;
+              return SDL_PushEvent(&event) == 1;
+          })) {}
+
+    ~SdlWindow() override { repaint_->disconnect(); }
+
+    KeyQueue& keys() override { return keys_; }
+    const std::vector<std::string>& dropped_files() const override { return frame_drops_; }
+    bool close_requested() const override { return close_requested_; }
+
+    void send_close() override { close_command_ = true; }
+    void cancel_close() override { close_cancelled_ = true; }
+    void set_window_theme(bool) override {}  // the window frame belongs to the window manager
+    void request_capture(std::function<void(CapturedImage)> handler) override { capture_ = std::move(handler); }
+
+    std::shared_ptr<RepaintHandle> repaint_handle() override { return repaint_; }
+
+    float zoom() const override { return zoom_; }
+    void set_zoom(float zoom) override {
+        zoom_ = zoom;
+        repaint_->request_repaint();
+    }
+
+    TextureId create_texture(int width, int height, const std::uint8_t* rgba, bool linear) override {
+        GLuint tex = 0;
+        glGenTextures(1, &tex);
+        glBindTexture(GL_TEXTURE_2D, tex);
+        GLint filter = linear ? GL_LINEAR : GL_NEAREST;
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+        glBindTexture(GL_TEXTURE_2D, 0);
+        return reinterpret_cast<TextureId>(static_cast<std::uintptr_t>(tex));
+    }
+
+    void destroy_texture(TextureId texture) override {
+        GLuint tex = static_cast<GLuint>(reinterpret_cast<std::uintptr_t>(texture));
+        if (tex != 0) glDeleteTextures(1, &tex);
+    }
+
+    std::optional<std::string> open_file_dialog(const std::string& title, const std::string& start) override {
+        auto chosen = native_open_file(title, start);
+        after_native_dialog();
+        return chosen;
+    }
+    std::optional<std::string> pick_folder_dialog(const std::string& title, const std::string& start) override {
+        auto chosen = native_pick_folder(title, start);
+        after_native_dialog();
+        return chosen;
+    }
+    std::optional<std::string> save_file_dialog(const std::string& title, const std::string& start,
+                                                const std::string& suggested) override {
+        auto chosen = native_save_file(title, start, suggested);
+        after_native_dialog();
+        return chosen;
+    }
+
+    // Runs until the window closes.
+    void run(FrameHandler& handler);
+
+private:
+    bool handle_event(const SDL_Event& ev);
+    void draw_frame(FrameHandler& handler);
+    void apply_zoom_to_io();
+    void capture_frame(int fb_width, int fb_height);
+    void after_native_dialog();
+
+    SDL_Window* window_;
+    std::uint32_t wake_type_;
+    std::shared_ptr<WindowRepaint> repaint_;
+    KeyQueue keys_;
+    std::vector<std::string> pending_drops_;
+    std::vector<std::string> frame_drops_;
+    bool dropping_ = false;
+    bool close_requested_ = false;
+    bool close_cancelled_ = false;
+    bool close_command_ = false;
+    float zoom_ = 1.0f;
+    float applied_zoom_ = 1.0f;
+    std::function<void(CapturedImage)> capture_;
+};
+
+void SdlWindow::after_native_dialog() {
+    // Presses made while the native dialog had the focus are not meant for
+    // this window; releases are kept so that no key or button stays down.
+    SDL_PumpEvents();
+    for (Uint32 type : {SDL_KEYDOWN, SDL_TEXTINPUT, SDL_TEXTEDITING, SDL_MOUSEBUTTONDOWN, SDL_MOUSEWHEEL})
+        SDL_FlushEvent(type);
+    ImGuiIO& io = ImGui::GetIO();
+    SDL_Keymod mods = SDL_GetModState();
+    io.KeyCtrl = (mods & KMOD_CTRL) != 0;
+    io.KeyShift = (mods & KMOD_SHIFT) != 0;
+    io.KeyAlt = (mods & KMOD_ALT) != 0;
+    io.KeySuper = (mods & KMOD_GUI) != 0;
+}
+
+bool SdlWindow::handle_event(const SDL_Event& ev) {
+    if (ev.type == wake_type_) {
+        repaint_->wake_consumed();
+        return false;
+    }
+    ImGui_ImplSDL2_ProcessEvent(&ev);
+    switch (ev.type) {
+        case SDL_QUIT:
+            close_requested_ = true;
+            return true;
+        case SDL_WINDOWEVENT:
+            if (ev.window.event == SDL_WINDOWEVENT_CLOSE) close_requested_ = true;
+            return true;
+        case SDL_KEYDOWN: {
+            Key key = key_from_sdl(ev.key.keysym);
+            if (key != Key::None) {
+                Uint16 mod = ev.key.keysym.mod;
+                keys_.push(KeyPress{key, Modifiers{(mod & KMOD_CTRL) != 0, (mod & KMOD_SHIFT) != 0,
+                                                   (mod & KMOD_ALT) != 0}});
+            }
+            return true;
+        }
+        case SDL_DROPBEGIN:
+            dropping_ = true;
+            return true;
+        case SDL_DROPFILE:
+            if (ev.drop.file) {
+                pending_drops_.emplace_back(ev.drop.file);
+                SDL_free(ev.drop.file);
+            }
+            if (!dropping_) {  // a drop without begin/complete framing
+                frame_drops_.insert(frame_drops_.end(), pending_drops_.begin(), pending_drops_.end());
+                pending_drops_.clear();
+            }
+            return true;
+        case SDL_DROPTEXT:
+            if (ev.drop.file) SDL_free(ev.drop.file);
+            return false;
+        case SDL_DROPCOMPLETE:
+            dropping_ = false;
+            frame_drops_.insert(frame_drops_.end(), pending_drops_.begin(), pending_drops_.end());
+            pending_drops_.clear();
+            return true;
+        case SDL_KEYUP:
+        case SDL_TEXTINPUT:
+        case SDL_TEXTEDITING:
+        case SDL_MOUSEMOTION:
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP:
+        case SDL_MOUSEWHEEL:
+            return true;
+        default:
+            return false;
+    }
+}
+
+void SdlWindow::apply_zoom_to_io() {
+    // ImGui works in points; the renderer scales them to pixels.
+    ImGuiIO& io = ImGui::GetIO();
+    float z = applied_zoom_;
+    io.DisplaySize = ImVec2(io.DisplaySize.x / z, io.DisplaySize.y / z);
+    io.DisplayFramebufferScale = ImVec2(io.DisplayFramebufferScale.x * z, io.DisplayFramebufferScale.y * z);
+    if (io.MousePos.x > -256000.0f && io.MousePos.y > -256000.0f)
+        io.MousePos = ImVec2(io.MousePos.x / z, io.MousePos.y / z);
+}
+
+void SdlWindow::capture_frame(int fb_width, int fb_height) {
+    auto handler = std::move(capture_);
+    capture_ = nullptr;
+    CapturedImage image;
+    image.width = static_cast<std::uint32_t>(std::max(fb_width, 0));
+    image.height = static_cast<std::uint32_t>(std::max(fb_height, 0));
+    std::size_t row = std::size_t{image.width} * 4;
+    std::vector<std::uint8_t> bottom_up(row * image.height);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadBuffer(GL_BACK);
+    if (!bottom_up.empty())
+        glReadPixels(0, 0, fb_width, fb_height, GL_RGBA, GL_UNSIGNED_BYTE, bottom_up.data());
+    image.rgba.resize(bottom_up.size());
+    for (std::uint32_t y = 0; y < image.height; ++y)
+        std::copy_n(bottom_up.data() + row * (image.height - 1 - y), row, image.rgba.data() + row * y);
+    handler(std::move(image));
+}
+
+void SdlWindow::draw_frame(FrameHandler& handler) {
+    if (zoom_ != applied_zoom_) {
+        applied_zoom_ = zoom_;
+        handler.zoom_changed(*this, applied_zoom_);
+        ImGui_ImplOpenGL3_DestroyFontsTexture();
+        ImGui_ImplOpenGL3_CreateFontsTexture();
+    }
+    if (close_command_) {
+        close_command_ = false;
+        close_requested_ = true;
+    }
+    ImGui_ImplOpenGL3_NewFrame();
+    ImGui_ImplSDL2_NewFrame();
+    apply_zoom_to_io();
+    ImGui::NewFrame();
+    handler.logic(*this);
+    handler.ui(*this);
+    ImGui::Render();
+
+    int fb_width = 0, fb_height = 0;
+    SDL_GL_GetDrawableSize(window_, &fb_width, &fb_height);
+    glViewport(0, 0, fb_width, fb_height);
+    glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+    if (capture_) capture_frame(fb_width, fb_height);
+    SDL_GL_SwapWindow(window_);
+}
+
+void SdlWindow::run(FrameHandler& handler) {
+    bool first = true;
+    int settle = 0;
+    for (;;) {
+        bool due = first || settle > 0 || close_command_;
+        SDL_Event ev;
+        int got = 0;
+        if (due) {
+            got = SDL_PollEvent(&ev);
+        } else if (auto deadline = repaint_->deadline()) {
+            auto wait = std::chrono::ceil<std::chrono::milliseconds>(*deadline - Clock::now()).count();
+            got = SDL_WaitEventTimeout(&ev, static_cast<int>(std::clamp<long long>(wait, 0, 1000 * 60)));
+        } else {
+            got = SDL_WaitEvent(&ev);
+        }
+        bool input = false;
+        while (got) {
+            input = handle_event(ev) || input;
+            got = SDL_PollEvent(&ev);
+        }
+        if (repaint_->take_due(Clock::now())) due = true;
+        if (!due && !input) continue;
+
+        draw_frame(handler);
+        first = false;
+        settle = input ? kSettleFrames : std::max(settle - 1, 0);
+        if (ImGui::GetIO().WantTextInput) repaint_->request_repaint_after(kCaretBlink);
+
+        bool closing = close_requested_ && !close_cancelled_;
+        close_requested_ = false;
+        close_cancelled_ = false;
+        keys_.clear();
+        frame_drops_.clear();
+        if (closing) break;
+    }
+}
+
+std::string sdl_error(const char* what) {
+    std::string detail = SDL_GetError();
+    return detail.empty() ? std::string(what) : std::string(what) + ": " + detail;
+}
+
+}  // namespace
+
+Result<void> run_window(const WindowOptions& options, const FrameHandlerFactory& factory) {
+    if (!options.app_id.empty()) {
+        ::setenv("SDL_VIDEO_X11_WMCLASS", options.app_id.c_str(), 0);
+        ::setenv("SDL_VIDEO_WAYLAND_WMCLASS", options.app_id.c_str(), 0);
+        SDL_SetHint(SDL_HINT_APP_NAME, options.title.c_str());
+    }
+    SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
+    if (options.no_activation) SDL_SetHint(SDL_HINT_WINDOW_NO_ACTIVATION_WHEN_SHOWN, "1");
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return make_err(sdl_error("SDL_Init"));
+    // Without a display SDL falls back to drivers that draw nowhere; the user
+    // would be left with an invisible window. Only taken when asked for.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (!std::getenv("SDL_VIDEODRIVER") && driver &&
+        (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0)) {
+        SDL_Quit();
+        return make_err(std::string("nenhuma tela disponível (DISPLAY ou WAYLAND_DISPLAY não definida)"));
+    }
+
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_FLAGS, 0);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
+    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
+
+    SDL_Window* window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                          options.width, options.height, SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE);
+    if (!window) {
+        auto err = sdl_error("SDL_CreateWindow");
+        SDL_Quit();
+        return make_err(err);
+    }
+    SDL_GLContext gl = SDL_GL_CreateContext(window);
+    if (!gl) {
+        auto err = sdl_error("SDL_GL_CreateContext");
+        SDL_DestroyWindow(window);
+        SDL_Quit();
+        return make_err(err);
+    }
+    SDL_GL_MakeCurrent(window, gl);
+    SDL_GL_SetSwapInterval(1);
+    SDL_SetWindowMinimumSize(window, options.min_width, options.min_height);
+    if (options.icon_size > 0 && options.icon_rgba.size() >= std::size_t{options.icon_size} * options.icon_size * 4) {
+        int n = static_cast<int>(options.icon_size);
+        if (SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(
+                const_cast<std::uint8_t*>(options.icon_rgba.data()), n, n, 32, n * 4, SDL_PIXELFORMAT_RGBA32)) {
+            SDL_SetWindowIcon(window, icon);
+            SDL_FreeSurface(icon);
+        }
+    }
+
+    IMGUI_CHECKVERSION();
+    ImGui::CreateContext();
+    ImGuiIO& io = ImGui::GetIO();
+    io.IniFilename = nullptr;
+    io.LogFilename = nullptr;
+    // Keyboard navigation would take the arrows, Enter and Space from the tabs.
+    io.ConfigFlags &= ~ImGuiConfigFlags_NavEnableKeyboard;
+    if (!ImGui_ImplSDL2_InitForOpenGL(window, gl) || !ImGui_ImplOpenGL3_Init("#version 330 core")) {
+        ImGui::DestroyContext();
+        SDL_GL_DeleteContext(gl);
+        SDL_DestroyWindow(window);
+        SDL_Quit();
+        return make_err(std::string("a inicialização do OpenGL 3.3 falhou"));
+    }
+
+    Uint32 wake_type = SDL_RegisterEvents(1);
+    if (wake_type == static_cast<Uint32>(-1)) wake_type = SDL_USEREVENT;
+    {
+        SdlWindow host(window, wake_type);
+        std::unique_ptr<FrameHandler> handler = factory(host);
+        if (handler) host.run(*handler);
+        handler.reset();
+    }  // the repaint handle is disconnected here, before SDL goes away
+
+    ImGui_ImplOpenGL3_Shutdown();
+    ImGui_ImplSDL2_Shutdown();
+    ImGui::DestroyContext();
+    SDL_GL_DeleteContext(gl);
+    SDL_DestroyWindow(window);
+    SDL_Quit();
+    return {};
+}
+
+}  // namespace miravel

@@ -1,0 +1,37 @@
+#pragma once
+// The application window: SDL2 with an OpenGL 3.3 core context and Dear ImGui
+// drawn through its SDL2 and OpenGL3 backends, on the calling thread.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/gui_context.h"
+#include "platform/result.h"
+
+namespace miravel {
+
+struct WindowOptions {
+    std::string title;
+    std::string app_id;  // the window class
+    int width = 0;       // inner size in points
+    int height = 0;
+    int min_width = 0;
+    int min_height = 0;
+    // Straight-alpha RGBA of a square icon; empty for none.
+    std::uint32_t icon_size = 0;
+    std::vector<std::uint8_t> icon_rgba;
+    // Unattended runs: the window is shown without taking the focus.
+    bool no_activation = false;
+};
+
+using FrameHandlerFactory = std::function<std::unique_ptr<FrameHandler>(GuiContext&)>;
+
+// Opens the window, builds the application with `factory` (once, after the
+// toolkit is set up) and runs the event loop until the window closes. The
+// error is the description of what could not be set up.
+Result<void> run_window(const WindowOptions& options, const FrameHandlerFactory& factory);
+
+}  // namespace miravel

@@ -1,2 +1,0 @@
-// The user-interface library; its sources arrive with the window.
-namespace miravel {}

@@ -1,0 +1,145 @@
+#pragma once
+// Runs the App without a window: an ImGui context with a display size and a
+// built font atlas, frames without a renderer, and a fake window.
+
+#include <imgui.h>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/gui_context.h"
+#include "support/test_support.h"
+#include "ui/app.h"
+#include "ui/tab.h"
+
+namespace miravel::test {
+
+class CountingRepaint final : public RepaintHandle {
+public:
+    void request_repaint() override { ++now; }
+    void request_repaint_after(std::chrono::nanoseconds) override { ++later; }
+    std::atomic<int> now{0};
+    std::atomic<int> later{0};
+};
+
+class FakeGui final : public GuiContext {
+public:
+    KeyQueue& keys() override { return key_queue; }
+    const std::vector<std::string>& dropped_files() const override { return drops; }
+    bool close_requested() const override { return close_request; }
+    void send_close() override { ++close_commands; }
+    void cancel_close() override { cancelled = true; }
+    void set_window_theme(bool dark) override { window_theme = dark; }
+    void request_capture(std::function<void(CapturedImage)> handler) override {
+        ++capture_requests;
+        capture = std::move(handler);
+    }
+    std::shared_ptr<RepaintHandle> repaint_handle() override { return repaint; }
+    float zoom() const override { return zoom_value; }
+    void set_zoom(float z) override { zoom_value = z; }
+    TextureId create_texture(int, int, const std::uint8_t*, bool) override {
+        return reinterpret_cast<TextureId>(static_cast<std::uintptr_t>(++textures));
+    }
+    void destroy_texture(TextureId) override {}
+    std::optional<std::string> open_file_dialog(const std::string&, const std::string&) override {
+        return dialog_answer;
+    }
+    std::optional<std::string> pick_folder_dialog(const std::string&, const std::string&) override {
+        return dialog_answer;
+    }
+    std::optional<std::string> save_file_dialog(const std::string&, const std::string&, const std::string&) override {
+        return dialog_answer;
+    }
+
+    KeyQueue key_queue;
+    std::vector<std::string> drops;
+    bool close_request = false;
+    bool cancelled = false;
+    int close_commands = 0;
+    std::optional<bool> window_theme;
+    int capture_requests = 0;
+    std::function<void(CapturedImage)> capture;
+    std::shared_ptr<CountingRepaint> repaint = std::make_shared<CountingRepaint>();
+    float zoom_value = 1.0f;
+    int textures = 0;
+    std::optional<std::string> dialog_answer;
+};
+
+// A tab whose answers the test sets.
+class FakeTab final : public Tab {
+public:
+    explicit FakeTab(std::string t = "Aba") : name(std::move(t)) {}
+    std::string title() const override { return name; }
+    std::optional<Session> session() const override { return sess; }
+    void ui(GuiContext&, ViewContext& ctx) override {
+        ++ui_calls;
+        last_keyboard_enabled = ctx.keyboard_enabled;
+        if (on_ui) on_ui(ctx);
+    }
+    bool has_unsaved_changes() const override { return unsaved; }
+    Result<void> save_pending(GuiContext&) override {
+        ++saves;
+        if (save_error) return make_err(*save_error);
+        if (save_clears) unsaved = false;
+        return {};
+    }
+    bool is_busy() const override { return busy; }
+    bool file_operation_running() const override { return file_op; }
+
+    std::string name;
+    std::optional<Session> sess = Session{};
+    bool unsaved = false;
+    bool busy = false;
+    bool file_op = false;
+    bool save_clears = true;
+    std::optional<std::string> save_error;
+    int saves = 0;
+    int ui_calls = 0;
+    bool last_keyboard_enabled = false;
+    std::function<void(ViewContext&)> on_ui;
+};
+
+class Headless {
+public:
+    Headless();
+    ~Headless();
+    Headless(const Headless&) = delete;
+    Headless& operator=(const Headless&) = delete;
+
+    // A settings folder of its own for the test.
+    const std::string& config_dir() const { return config_.path(); }
+    std::string config_file() const { return config_.file("config.json"); }
+    bool config_written() const;
+
+    App& start(StartupRequest request = {});
+    App& app() { return *app_; }
+    FakeGui& gui() { return gui_; }
+    FakeTab& add_tab(std::string title = "Aba");
+
+    // One frame: logic and interface. Returns whether the window would close.
+    bool frame();
+    void frames(int n) {
+        for (int i = 0; i < n; ++i) frame();
+    }
+    void press(Key key, Modifiers mods = {});
+    void hover(ImVec2 pos);
+    // Moves there, presses and releases the button over three frames.
+    void click(ImVec2 pos, int button = 0);
+    // A dialog drawn by modal_dialog: the centre of one of its buttons.
+    std::optional<ImVec2> dialog_button(const std::string& title, const std::vector<std::string>& labels,
+                                        std::size_t index) const;
+    bool dialog_visible(const std::string& title) const;
+
+private:
+    TempDir config_;
+    ImGuiContext* context_ = nullptr;
+    FakeGui gui_;
+    std::unique_ptr<App> app_;
+    float applied_zoom_ = 1.0f;
+};
+
+}  // namespace miravel::test
