@@ -19,6 +19,8 @@
 #include "engine/folder.h"
 #include "engine/folder_tree.h"
 
+#include "summary_reporter.h"
+
 namespace fs = std::filesystem;
 using namespace miravel;
 
@@ -108,26 +110,13 @@ BENCHMARK(BM_SizeAndTime)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime
 BENCHMARK(BM_ContentBinary)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 BENCHMARK(BM_ContentCrc)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 
-// Keeps the mean real time of each run to print beside the reference figures.
-class Recorder : public benchmark::ConsoleReporter {
-public:
-    std::map<std::string, double> seconds;
-    void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& r : runs) {
-            if (r.error_occurred || r.iterations == 0) continue;
-            seconds[r.benchmark_name()] = r.GetAdjustedRealTime() * 1e-3;  // reported in ms
-        }
-    }
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     std::printf("Building two trees of %d files in %d folders each...\n", kTop * kSub * kFilesPerFolder, kTop * kSub);
     build_trees();
-    Recorder recorder;
+    miravel::bench::SummaryReporter recorder;
     benchmark::RunSpecifiedBenchmarks(&recorder);
     benchmark::Shutdown();
 

@@ -12,6 +12,8 @@
 
 #include "engine/hexdiff.h"
 
+#include "summary_reporter.h"
+
 using namespace miravel;
 
 namespace {
@@ -110,22 +112,11 @@ BENCHMARK(BM_MemcmpPass64MiB)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_HexPositional64MiB)->Arg(0)->Arg(4096)->Arg(64)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_HexAligned1MiB)->Args({100, 0})->Args({1000, 0})->Args({1000, 1})->Unit(benchmark::kMillisecond);
 
-class SummaryReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& r : runs)
-            if (r.run_type == Run::RT_Iteration)
-                seconds[r.benchmark_name()] = r.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(r.time_unit);
-    }
-    std::map<std::string, double> seconds;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
-    SummaryReporter reporter;
+    miravel::bench::SummaryReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
 

@@ -21,6 +21,8 @@
 #include "engine/textdiff.h"
 #include "engine/textfile.h"
 
+#include "summary_reporter.h"
+
 namespace fs = std::filesystem;
 using namespace miravel;
 
@@ -239,23 +241,11 @@ BENCHMARK(BM_DiffLines)
     ->Args({500000, 1})
     ->Unit(benchmark::kMillisecond);
 
-// Keeps the real time of each run for the summary.
-class SummaryReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& r : runs)
-            if (r.run_type == Run::RT_Iteration)
-                seconds[r.benchmark_name()] = r.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(r.time_unit);
-    }
-    std::map<std::string, double> seconds;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
-    SummaryReporter reporter;
+    miravel::bench::SummaryReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
 

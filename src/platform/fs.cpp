@@ -138,6 +138,21 @@ IoResult<std::size_t> InputFile::read(void* buffer, std::size_t size) {
     }
 }
 
+IoResult<std::size_t> InputFile::read_at(std::uint64_t offset, void* buffer, std::size_t size) const {
+    auto* out = static_cast<unsigned char*>(buffer);
+    std::size_t got = 0;
+    while (got < size) {
+        ssize_t n = ::pread(fd_, out + got, size - got, static_cast<off_t>(offset + got));
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return last_os_error();
+        }
+        if (n == 0) break;
+        got += static_cast<std::size_t>(n);
+    }
+    return got;
+}
+
 OutputFile::OutputFile(OutputFile&& other) noexcept : fd_(other.fd_) { other.fd_ = -1; }
 
 OutputFile& OutputFile::operator=(OutputFile&& other) noexcept {

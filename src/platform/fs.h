@@ -57,6 +57,9 @@ public:
     static IoResult<InputFile> open(const std::string& path);
     // Reads up to `size` bytes; 0 at the end of the file.
     IoResult<std::size_t> read(void* buffer, std::size_t size);
+    // Reads up to `size` bytes at `offset`, without moving the read position;
+    // fewer only at the end of the file.
+    IoResult<std::size_t> read_at(std::uint64_t offset, void* buffer, std::size_t size) const;
     const FileMeta& meta() const { return meta_; }
 
 private:

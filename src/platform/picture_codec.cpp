@@ -9,7 +9,7 @@
 #include <limits>
 #include <memory>
 
-#include "platform/random_access_file.h"
+#include "platform/fs.h"
 
 namespace miravel {
 
@@ -42,14 +42,14 @@ private:
 
 class FileSource final : public ByteSource {
 public:
-    explicit FileSource(const RandomAccessFile& file) : file_(file) {}
-    std::uint64_t size() const override { return file_.size(); }
+    explicit FileSource(const InputFile& file) : file_(file) {}
+    std::uint64_t size() const override { return file_.meta().size; }
     IoResult<std::size_t> read_at(std::uint64_t offset, void* buffer, std::size_t n) const override {
         return file_.read_at(offset, buffer, n);
     }
 
 private:
-    const RandomAccessFile& file_;
+    const InputFile& file_;
 };
 
 // A stretch of a source: the whole file, or one entry of an icon file.
@@ -618,7 +618,7 @@ Result<PictureHeader, PictureError> probe_picture(std::string_view bytes, std::o
 }
 
 Result<RgbaImage, PictureError> decode_picture_file(const std::string& path, const PictureLimits& limits) {
-    auto file = RandomAccessFile::open(path);
+    auto file = InputFile::open(path);
     if (!file) return Err<PictureError>{PictureError{PictureErrorKind::Io, file.error(), "abertura"}};
     std::string_view name(path);
     if (auto slash = name.rfind('/'); slash != std::string_view::npos) name.remove_prefix(slash + 1);

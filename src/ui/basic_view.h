@@ -22,7 +22,4 @@ struct BasicOutcome {
 void basic_view_ui(const Palette& palette, const char* heading, const std::vector<BasicViewRow>& rows,
                    const BasicOutcome& outcome);
 
-// The line of a tab whose comparison the program cannot do yet.
-inline constexpr const char* kNotAvailableYet = "Esta comparação ainda não está disponível nesta versão.";
-
 }  // namespace miravel

@@ -1,5 +1,9 @@
 #include "ui/dirmerge.h"
 
+#include <fmt/format.h>
+
+#include "engine/errortext.h"
+#include "ui/job_bodies.h"
 #include "ui/sessions.h"
 
 namespace miravel {
@@ -25,12 +29,56 @@ std::optional<Session> FolderMergeView::session() const {
     return s;
 }
 
-void FolderMergeView::ui(GuiContext&, ViewContext& ctx) {
-    basic_view_ui(ctx.palette, kind_label(SessionKind::FolderMerge),
-                  {{"Esquerda:", left_path}, {"Base:", base_path}, {"Direita:", right_path}, {"Saída:", output_path}},
-                  outcome);
+namespace {
+
+void poll_merge_compare(FolderMergeView& tab, GuiContext& gui) {
+    if (!tab.compare_job) return;
+    auto poll = poll_job(*tab.compare_job, gui);
+    if (poll.state == JobState::Pending) return;
+    tab.compare_job.reset();
+    if (poll.state == JobState::Disconnected) {
+        tab.outcome = {"A comparação falhou inesperadamente.", true};
+        return;
+    }
+    if (!poll.message->ok()) {
+        tab.outcome = {poll.message->error(), true};
+        return;
+    }
+    tab.items = std::move(*poll.message).value();
+    std::uint64_t conflicts = 0, changed = 0;
+    for (const MergeItem& item : tab.items) {
+        if (item.state == MergeState::Conflict) ++conflicts;
+        else if (item.state != MergeState::Unchanged) ++changed;
+    }
+    tab.outcome = {fmt::format("{} arquivos: {} com mudanças, {} em conflito.", format_count(tab.items.size()),
+                               format_count(changed), format_count(conflicts)),
+                   false};
 }
 
-void start_folder_merge_compare(FolderMergeView& tab, GuiContext&) { tab.outcome = {kNotAvailableYet, false}; }
+}  // namespace
+
+void FolderMergeView::ui(GuiContext& gui, ViewContext& ctx) {
+    poll_merge_compare(*this, gui);
+    const BasicOutcome shown =
+        compare_job ? BasicOutcome{fmt::format("Comparando… {} itens vistos.",
+                                               format_count(compare_job->control->count.load())),
+                                   false}
+                    : outcome;
+    basic_view_ui(ctx.palette, kind_label(SessionKind::FolderMerge),
+                  {{"Esquerda:", left_path}, {"Base:", base_path}, {"Direita:", right_path}, {"Saída:", output_path}},
+                  shown);
+}
+
+void start_folder_merge_compare(FolderMergeView& tab, GuiContext& gui) {
+    if (tab.compare_job) tab.compare_job->control->cancel = true;
+    tab.compare_job.reset();
+    tab.items.clear();
+    tab.outcome = {};
+    FolderMergeInputs in{tab.left_path, tab.base_path, tab.right_path, tab.name_filter};
+    tab.compare_job = spawn_job<FolderMergeMessage>(
+        gui, [in = std::move(in)](JobControl& control, std::atomic<std::uint64_t>& ops) {
+            return folder_merge_job(in, control, ops);
+        });
+}
 
 }  // namespace miravel

@@ -1,7 +1,12 @@
 #pragma once
 // The three-way folder merge tab (the least the shell needs until its full view).
 
+#include <optional>
+#include <vector>
+
+#include "engine/folder_merge.h"
 #include "ui/basic_view.h"
+#include "ui/jobs.h"
 #include "ui/tab.h"
 
 namespace miravel {
@@ -12,6 +17,7 @@ public:
     std::string title() const override;
     std::optional<Session> session() const override;
     void ui(GuiContext& gui, ViewContext& ctx) override;
+    bool is_busy() const override { return compare_job.has_value(); }
 
     std::string left_path;
     std::string base_path;
@@ -19,6 +25,8 @@ public:
     std::string output_path;
     std::string name_filter;
     BasicOutcome outcome;
+    std::optional<JobSlot<Result<std::vector<MergeItem>>>> compare_job;
+    std::vector<MergeItem> items;
 
 private:
     Session session_;

@@ -4,6 +4,7 @@
 
 #include "engine/errortext.h"
 #include "engine/folder_tree.h"
+#include "ui/job_bodies.h"
 #include "ui/sessions.h"
 
 namespace miravel {
@@ -41,9 +42,9 @@ void start_folder_compare(FolderView& tab, GuiContext& gui) {
 
 FolderCompareSlot spawn_folder_compare(GuiContext& gui, const std::string& left, const std::string& right,
                                        const Options& rules) {
-    return spawn_job<Result<FolderComparison>>(
-        gui, [left, right, rules](JobControl& control, std::atomic<std::uint64_t>&) {
-            return compare_folders(left, right, rules, control);
+    return spawn_job<FolderCompareMessage>(
+        gui, [in = FolderCompareInputs{left, right, rules}](JobControl& control, std::atomic<std::uint64_t>& ops) {
+            return folder_compare_job(in, control, ops);
         });
 }
 

@@ -1,28 +1,20 @@
 #include "ui/sync.h"
 
-#include "platform/fs.h"
-#include "platform/path.h"
+#include "engine/fileops.h"
+#include "ui/job_bodies.h"
 #include "ui/sessions.h"
 
 namespace miravel {
 
 namespace {
 
-std::string resolved(const std::string& path) {
-    auto canonical = canonical_path(path);
-    return canonical.ok() ? *canonical : path_absolute(path);
-}
-
 // Synchronising a folder with itself or with a folder inside it would copy
-// the tree into itself.
-bool same_or_inside(const std::string& a, const std::string& b) {
-    const std::string x = resolved(a), y = resolved(b);
-    auto within = [](const std::string& inner, const std::string& outer) {
-        if (inner == outer) return true;
-        const std::string prefix = outer.back() == '/' ? outer : outer + "/";
-        return inner.compare(0, prefix.size(), prefix) == 0;
-    };
-    return within(x, y) || within(y, x);
+// the tree into itself; the worker refuses before comparing.
+Result<FolderComparison> sync_compare_job(const FolderCompareInputs& in, JobControl& control,
+                                          std::atomic<std::uint64_t>& ops) {
+    if (!in.left.empty() && !in.right.empty() && is_same_or_inside(in.left, in.right))
+        return make_err("Uma pasta está dentro da outra (ou são a mesma). Escolha pastas separadas para sincronizar.");
+    return folder_compare_job(in, control, ops);
 }
 
 }  // namespace
@@ -57,12 +49,9 @@ void start_sync_compare(SyncView& tab, GuiContext& gui) {
     tab.compare_job.reset();
     tab.result.reset();
     tab.outcome = {};
-    if (!tab.left_path.empty() && !tab.right_path.empty() && same_or_inside(tab.left_path, tab.right_path)) {
-        tab.outcome = {"Uma pasta está dentro da outra (ou são a mesma). Escolha pastas separadas para sincronizar.",
-                       true};
-        return;
-    }
-    tab.compare_job = spawn_folder_compare(gui, tab.left_path, tab.right_path, tab.rules);
+    tab.compare_job = spawn_job<FolderCompareMessage>(
+        gui, [in = FolderCompareInputs{tab.left_path, tab.right_path, tab.rules}](
+                 JobControl& control, std::atomic<std::uint64_t>& ops) { return sync_compare_job(in, control, ops); });
 }
 
 }  // namespace miravel

@@ -184,19 +184,24 @@ TEST(App, BusyTabDelaysTheCaptureUntilFrame3001) {
 
 TEST(AppDeathTest, PictureThatNeverArrivesEndsWithCode2) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
+    // The child exits without running destructors, so it writes into a folder
+    // of a fixed name that this process removes afterwards.
+    const std::filesystem::path dir = std::filesystem::path(::testing::TempDir()) / "miravel-death-screenshot";
     EXPECT_EXIT(
         {
+            std::filesystem::create_directories(dir);
             Headless h;
-            TempDir out;
             StartupRequest req;
-            req.screenshot = out.file("shot.png");
+            req.screenshot = (dir / "shot.png").string();
             h.start(req);
+            std::filesystem::remove_all(h.config_dir());  // read at start; never written in this mode
             for (int i = 0; i < 6001; ++i) {
                 h.frame();
                 h.gui().capture = nullptr;  // the window never delivers
             }
         },
         ::testing::ExitedWithCode(2), "A captura da janela não foi entregue.");
+    std::filesystem::remove_all(dir);
 }
 
 TEST(App, ClosingTabsMovesTheActiveIndex) {

@@ -7,6 +7,7 @@
 
 #include "platform/picture_codec.h"
 #include "support/test_support.h"
+#include "ui/dirmerge.h"
 #include "ui/folder.h"
 #include "ui/harness.h"
 #include "ui/hex.h"
@@ -132,12 +133,41 @@ TEST(Tabs, FolderComparisonRunsOnAWorker) {
     EXPECT_TRUE(gone.outcome.error);
 
     auto& nested = open<SyncView>(h, session_of(SessionKind::FolderSync, {d.file("e"), d.file("e/../e")}));
-    EXPECT_FALSE(nested.is_busy());
+    ASSERT_TRUE(settle(h));
     EXPECT_EQ(nested.outcome.text,
               "Uma pasta está dentro da outra (ou são a mesma). Escolha pastas separadas para sincronizar.");
     auto& sync = open<SyncView>(h, session_of(SessionKind::FolderSync, {d.file("e"), d.file("d")}));
     ASSERT_TRUE(settle(h));
     EXPECT_FALSE(sync.outcome.error);
+}
+
+TEST(Tabs, FolderMergeComparesThreeFoldersOnAWorker) {
+    Headless h;
+    h.start();
+    TempDir d;
+    for (const char* side : {"e", "b", "d"}) std::filesystem::create_directories(d.file(side));
+    write_file(d.file("b/mesmo.txt"), "base\n");
+    write_file(d.file("e/mesmo.txt"), "base\n");
+    write_file(d.file("d/mesmo.txt"), "base\n");
+    write_file(d.file("b/conflito.txt"), "base\n");
+    write_file(d.file("e/conflito.txt"), "esquerda\n");
+    write_file(d.file("d/conflito.txt"), "direita\n");
+    write_file(d.file("b/mudou.txt"), "base\n");
+    write_file(d.file("e/mudou.txt"), "nova\n");
+    write_file(d.file("d/mudou.txt"), "base\n");
+
+    Session s = session_of(SessionKind::FolderMerge, {d.file("e"), d.file("b"), d.file("d")});
+    s.output = d.file("saida");
+    auto& merge = open<FolderMergeView>(h, s);
+    EXPECT_TRUE(merge.is_busy());
+    ASSERT_TRUE(settle(h));
+    EXPECT_FALSE(merge.outcome.error) << merge.outcome.text;
+    ASSERT_EQ(merge.items.size(), 3u);
+    EXPECT_EQ(merge.outcome.text, "3 arquivos: 1 com mudanças, 1 em conflito.");
+
+    auto& missing = open<FolderMergeView>(h, session_of(SessionKind::FolderMerge, {d.file("e"), d.file("x"), d.file("d")}));
+    ASSERT_TRUE(settle(h));
+    EXPECT_TRUE(missing.outcome.error);
 }
 
 TEST(Tabs, ClosingABusyTabLeavesItsWorkerAlone) {

@@ -1,0 +1,166 @@
+#include "engine/plan.h"
+
+#include <fmt/format.h>
+
+#include "platform/path.h"
+
+namespace miravel {
+
+namespace {
+
+bool is_selected(const std::string& rel_path, const std::vector<std::string>& selected) {
+    for (const std::string& s : selected) {
+        if (rel_path == s) return true;
+        if (rel_path.size() > s.size() && rel_path.compare(0, s.size(), s) == 0 && rel_path[s.size()] == '/')
+            return true;
+    }
+    return false;
+}
+
+const std::string& side_name(const CompareNode& node, bool left) {
+    const auto& own = left ? node.left : node.right;
+    const auto& other = left ? node.right : node.left;
+    if (own) return own->name;
+    if (other) return other->name;
+    return node.name;
+}
+
+bool reads_left(OpKind kind) {
+    return kind == OpKind::CopyToRight || kind == OpKind::DeleteLeft || kind == OpKind::MkdirRight;
+}
+
+Plan run_collector(const FolderComparison& comparison, const PlanDecision& decision) {
+    Plan plan;
+    std::vector<const CompareNode*> ancestors;
+    collect_plan_ops(comparison, comparison.root, ancestors, decision, plan.ops, plan.errors);
+    return plan;
+}
+
+}  // namespace
+
+std::string plan_side_path(const FolderComparison& comparison, const std::vector<const CompareNode*>& ancestors,
+                           const CompareNode& node, bool left) {
+    std::string path = left ? comparison.left_root : comparison.right_root;
+    for (const CompareNode* a : ancestors)
+        if (!a->rel_path.empty()) path = path_join(path, side_name(*a, left));  // the root adds nothing
+    return path_join(path, side_name(node, left));
+}
+
+PlanOp make_plan_op(const FolderComparison& comparison, const std::vector<const CompareNode*>& ancestors,
+                    const CompareNode& node, OpKind kind) {
+    PlanOp op;
+    op.rel_path = node.rel_path;
+    op.left = plan_side_path(comparison, ancestors, node, true);
+    op.right = plan_side_path(comparison, ancestors, node, false);
+    op.bytes = total_size(node, reads_left(kind));
+    op.is_dir = node.is_dir;
+    op.replaces = node.left && node.right && !node.is_dir;
+    op.kind = kind;
+    return op;
+}
+
+void collect_plan_ops(const FolderComparison& comparison, const CompareNode& node,
+                      std::vector<const CompareNode*>& ancestors, const PlanDecision& decision,
+                      std::vector<PlanOp>& ops, std::vector<std::string>& errors) {
+    if (node.error) {
+        errors.push_back(fmt::format("{}: {}", node.rel_path.empty() ? "pasta base" : node.rel_path, *node.error));
+        return;
+    }
+    if (!node.is_dir) {
+        if (auto kind = decision(node)) ops.push_back(make_plan_op(comparison, ancestors, node, *kind));
+        return;
+    }
+    const bool is_root = ancestors.empty() && node.rel_path.empty();
+    const std::optional<OpKind> kind = is_root ? std::nullopt : decision(node);
+    // A folder with content needs no creation of its own: copying the content
+    // creates it.
+    if (kind && (*kind == OpKind::MkdirRight || *kind == OpKind::MkdirLeft) && node.children.empty())
+        ops.push_back(make_plan_op(comparison, ancestors, node, *kind));
+    ancestors.push_back(&node);
+    for (const CompareNode& child : node.children) collect_plan_ops(comparison, child, ancestors, decision, ops, errors);
+    ancestors.pop_back();
+    if (kind && (*kind == OpKind::DeleteLeft || *kind == OpKind::DeleteRight))
+        ops.push_back(make_plan_op(comparison, ancestors, node, *kind));
+}
+
+std::optional<OpKind> copy_selection_decision(const CompareNode& node, bool toward_right,
+                                              const std::vector<std::string>& selected) {
+    if (!is_selected(node.rel_path, selected)) return std::nullopt;
+    const auto& source = toward_right ? node.left : node.right;
+    const auto& target = toward_right ? node.right : node.left;
+    if (!source) return std::nullopt;
+    if (node.is_dir) {
+        if (target) return std::nullopt;
+        return toward_right ? OpKind::MkdirRight : OpKind::MkdirLeft;
+    }
+    if (node.status == EntryStatus::Same) return std::nullopt;
+    return toward_right ? OpKind::CopyToRight : OpKind::CopyToLeft;
+}
+
+std::optional<OpKind> delete_selection_decision(const CompareNode& node, bool on_left,
+                                                const std::vector<std::string>& selected) {
+    if (!is_selected(node.rel_path, selected)) return std::nullopt;
+    if (!(on_left ? node.left : node.right)) return std::nullopt;
+    return on_left ? OpKind::DeleteLeft : OpKind::DeleteRight;
+}
+
+std::optional<OpKind> sync_mode_decision(const CompareNode& node, SyncMode mode) {
+    using K = OpKind;
+    if (node.is_dir) {
+        const bool only_left = node.left && !node.right;
+        const bool only_right = node.right && !node.left;
+        if (!only_left && !only_right) return std::nullopt;
+        switch (mode) {
+            case SyncMode::UpdateLeft: return only_right ? std::optional(K::MkdirLeft) : std::nullopt;
+            case SyncMode::UpdateRight: return only_left ? std::optional(K::MkdirRight) : std::nullopt;
+            case SyncMode::UpdateBoth: return only_left ? K::MkdirRight : K::MkdirLeft;
+            case SyncMode::MirrorLeft: return only_left ? K::DeleteLeft : K::MkdirLeft;
+            case SyncMode::MirrorRight: return only_left ? K::MkdirRight : K::DeleteRight;
+        }
+        return std::nullopt;
+    }
+    switch (node.status) {
+        case EntryStatus::Same:
+        case EntryStatus::ReadError: return std::nullopt;
+        case EntryStatus::LeftNewer:
+            if (mode == SyncMode::UpdateLeft) return std::nullopt;
+            return mode == SyncMode::MirrorLeft ? K::CopyToLeft : K::CopyToRight;
+        case EntryStatus::RightNewer:
+            if (mode == SyncMode::UpdateRight) return std::nullopt;
+            return mode == SyncMode::MirrorRight ? K::CopyToRight : K::CopyToLeft;
+        case EntryStatus::Different:
+            if (mode == SyncMode::MirrorLeft) return K::CopyToLeft;
+            if (mode == SyncMode::MirrorRight) return K::CopyToRight;
+            return std::nullopt;
+        case EntryStatus::LeftOnly:
+            if (mode == SyncMode::UpdateLeft) return std::nullopt;
+            return mode == SyncMode::MirrorLeft ? K::DeleteLeft : K::CopyToRight;
+        case EntryStatus::RightOnly:
+            if (mode == SyncMode::UpdateRight) return std::nullopt;
+            return mode == SyncMode::MirrorRight ? K::DeleteRight : K::CopyToLeft;
+    }
+    return std::nullopt;
+}
+
+Plan build_copy_plan(const FolderComparison& comparison, const std::vector<std::string>& selected,
+                     bool toward_right) {
+    return run_collector(comparison, [&](const CompareNode& n) { return copy_selection_decision(n, toward_right, selected); });
+}
+
+Plan build_delete_plan(const FolderComparison& comparison, const std::vector<std::string>& selected, bool on_left,
+                       bool on_right) {
+    Plan plan;
+    for (bool left : {true, false}) {
+        if (left ? !on_left : !on_right) continue;
+        Plan pass = run_collector(comparison, [&](const CompareNode& n) { return delete_selection_decision(n, left, selected); });
+        plan.ops.insert(plan.ops.end(), pass.ops.begin(), pass.ops.end());
+        plan.errors.insert(plan.errors.end(), pass.errors.begin(), pass.errors.end());
+    }
+    return plan;
+}
+
+Plan build_sync_plan(const FolderComparison& comparison, SyncMode mode) {
+    return run_collector(comparison, [&](const CompareNode& n) { return sync_mode_decision(n, mode); });
+}
+
+}  // namespace miravel
