@@ -185,7 +185,7 @@ void HomeView::delete_confirmation(GuiContext& gui, ViewContext& ctx) {
     if (!answer) return;
     if (*answer == 0 && i < sessions.size()) {
         sessions.erase(sessions.begin() + static_cast<std::ptrdiff_t>(i));
-        ctx.actions.emplace_back(std::in_place_type<SaveConfig>);
+        ctx.actions.push_back(SaveConfig{});
         selection = HomeSelection{};
     }
     pending_delete.reset();

@@ -111,10 +111,10 @@ protected:
         ASSERT_TRUE(item) << label;
         f.click(item->centre(), body());
     }
-    template <class A>
-    const A* only_action() {
-        if (actions.size() != 1) return nullptr;
-        return std::get_if<A>(&actions[0]);
+    // The session of the frame's only action, when it is of that kind.
+    const Session* only_action(AppAction::Kind kind) {
+        if (actions.size() != 1 || actions[0].kind != kind) return nullptr;
+        return &actions[0].session;
     }
 
     WidgetFrame f;
@@ -127,16 +127,16 @@ TEST_F(HomeTest, CardsAndNovaOpenEmptySessionsOfTheirKind) {
     frame();
     EXPECT_EQ(items_of(ItemRole::Card).size(), 9u);
     click(ItemRole::Card, "Comparar texto");
-    auto* open = only_action<OpenAndRun>();
+    auto* open = only_action(AppAction::Kind::OpenAndRun);
     ASSERT_NE(open, nullptr);
-    EXPECT_EQ(open->session, session_for_kind(SessionKind::Text));
+    EXPECT_EQ(*open, session_for_kind(SessionKind::Text));
 
     actions.clear();
     click(ItemRole::Button, "Mesclar pastas");  // the "Nova" entry
-    open = only_action<OpenAndRun>();
+    open = only_action(AppAction::Kind::OpenAndRun);
     ASSERT_NE(open, nullptr);
-    EXPECT_EQ(open->session, session_for_kind(SessionKind::FolderMerge));
-    EXPECT_EQ(open->session.paths.size(), 3u);
+    EXPECT_EQ(*open, session_for_kind(SessionKind::FolderMerge));
+    EXPECT_EQ(open->paths.size(), 3u);
     EXPECT_EQ(home.selection, HomeSelection{});
 }
 
@@ -156,15 +156,15 @@ TEST_F(HomeTest, ClickSelectsAndTheDetailFrameOpens) {
     ASSERT_TRUE(described_item(ItemRole::Button, "Excluir sessão"));
 
     click(ItemRole::Button, "Abrir");
-    auto* run = only_action<OpenAndRun>();
+    auto* run = only_action(AppAction::Kind::OpenAndRun);
     ASSERT_NE(run, nullptr);
-    EXPECT_EQ(run->session, config.sessions[1]);
+    EXPECT_EQ(*run, config.sessions[1]);
 
     actions.clear();
     click(ItemRole::Button, "Editar caminhos");
-    auto* open = only_action<Open>();
+    auto* open = only_action(AppAction::Kind::Open);
     ASSERT_NE(open, nullptr);
-    EXPECT_EQ(open->session, config.sessions[1]);
+    EXPECT_EQ(*open, config.sessions[1]);
     EXPECT_EQ(home.selection, HomeSelection::saved(1));  // opening keeps the selection
 }
 
@@ -174,9 +174,9 @@ TEST_F(HomeTest, DoubleClickOpensOnceAndSelects) {
     f.click(at, body());
     EXPECT_TRUE(actions.empty());
     f.click(at, body());
-    auto* run = only_action<OpenAndRun>();
+    auto* run = only_action(AppAction::Kind::OpenAndRun);
     ASSERT_NE(run, nullptr);
-    EXPECT_EQ(run->session, config.sessions[0]);
+    EXPECT_EQ(*run, config.sessions[0]);
     EXPECT_EQ(home.selection, HomeSelection::saved(0));
 }
 
@@ -193,9 +193,9 @@ TEST_F(HomeTest, RecentSelectionIsAPosition) {
     Session newer = make_session("", SessionKind::Hex, {"/bin/a", "/bin/b"});
     remember_recent(config, newer);
     click(ItemRole::Button, "Abrir");
-    auto* run = only_action<OpenAndRun>();
+    auto* run = only_action(AppAction::Kind::OpenAndRun);
     ASSERT_NE(run, nullptr);
-    EXPECT_EQ(run->session.paths, newer.paths);
+    EXPECT_EQ(run->paths, newer.paths);
 
     // A position past the end shows no detail and is harmless.
     home.selection = HomeSelection::recent(40);
@@ -278,7 +278,9 @@ TEST_P(HomeGridTest, ColumnsAndWidthsInTheWindow) {
     }
     EXPECT_EQ(static_cast<int>(lefts.size()), c.columns);
     EXPECT_FLOAT_EQ(cards[0].min.x, 230 + 5 + 24);
-    if (c.columns > 1) EXPECT_FLOAT_EQ(cards[1].min.x - cards[0].max.x, kCardGap);
+    if (c.columns > 1) {
+        EXPECT_FLOAT_EQ(cards[1].min.x - cards[0].max.x, kCardGap);
+    }
     EXPECT_FLOAT_EQ(cards[c.columns].min.y - cards[0].max.y, kCardGap);
 }
 
