@@ -112,7 +112,7 @@ void HomeView::card_area(ViewContext& ctx) {
     ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(kCardGap, kCardGap));
     for (int k = 0; k < kSessionKindCount; ++k) {
         if (k % grid.columns != 0) ImGui::SameLine();
-        kind_card(ctx, static_cast<SessionKind>(k), grid.card_width);
+        kind_card(ctx, static_cast<SessionKind>(k), std::max(grid.card_width, 1.0f));  // a window too narrow
     }
     ImGui::PopStyleVar();
 }

@@ -291,6 +291,20 @@ INSTANTIATE_TEST_SUITE_P(Widths, HomeGridTest,
                                            GridCase{ImVec2(700, 1400), 2, 202.5f},
                                            GridCase{ImVec2(560, 2000), 1, 277}));
 
+TEST(HomeNarrow, AWindowNarrowerThanTheSidePanelStillDrawsEveryCard) {
+    WidgetFrame f(ImVec2(200, 500));
+    Config config;
+    std::vector<AppAction> actions;
+    HomeView home;
+    f.frames(2, [&] {
+        ViewContext ctx{config, actions, nullptr, f.palette, true};
+        home.ui(f.gui, ctx);
+    });
+    auto cards = items_of(ItemRole::Card);
+    ASSERT_EQ(cards.size(), 9u);
+    for (const auto& card : cards) EXPECT_GE(card.max.x - card.min.x, 1.0f);
+}
+
 // Through the application: tabs opened, config.json written.
 class HomeInAppTest : public ::testing::Test {
 protected:
