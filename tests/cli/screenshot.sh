@@ -51,7 +51,8 @@ printf 'um\ntrês\n' > "$tmp/b.txt"
 run "$tmp/err2" --screenshot "$tmp/texto.png" "$tmp/a.txt" "$tmp/b.txt"; rc=$?
 [ "$rc" -eq 0 ] || fail "texto: código $rc: $(cat "$tmp/err2")"
 check_png "$tmp/texto.png" "texto" "${light[@]}"
-cmp -s "$tmp/home.png" "$tmp/texto.png" && fail "texto: a aba de comparação não apareceu"
+[ "$(sha256sum < "$tmp/home.png")" = "$(sha256sum < "$tmp/texto.png")" ] &&
+  fail "texto: a aba de comparação não apareceu"
 
 run "$tmp/err3" --tema escuro --screenshot "$tmp/escuro.png"; rc=$?
 [ "$rc" -eq 0 ] || fail "escuro: código $rc: $(cat "$tmp/err3")"
