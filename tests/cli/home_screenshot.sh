@@ -7,7 +7,7 @@ bin="$1"
 tmp="$(mktemp -d)"
 trap 'rm -rf "$tmp"' EXIT
 export MIRAVEL_CONFIG_DIR="$tmp/cfg"
-fail() { echo "FALHA: $*"; exit 1; }
+source "$(dirname "${BASH_SOURCE[0]}")/../support/screenshot_lib.sh"
 
 mkdir -p "$MIRAVEL_CONFIG_DIR"
 cat >"$MIRAVEL_CONFIG_DIR/config.json" <<'EOF'
@@ -29,33 +29,13 @@ cat >"$MIRAVEL_CONFIG_DIR/config.json" <<'EOF'
 EOF
 stored="$(sha256sum <"$MIRAVEL_CONFIG_DIR/config.json")"
 
-be32() { od -An -tu1 -j "$2" -N 4 "$1" | awk '{ print ($1 * 16777216) + ($2 * 65536) + ($3 * 256) + $4 }'; }
-
-# shoot <png> <args...>: a screenshot of the window; the picture as raw RGBA
-# rows in <png>.raw, its row length in $stride.
+# shoot <png> <args...>: a screenshot of the window, decoded.
 shoot() {
     local png="$1"; shift
-    timeout 120 xvfb-run -a -s '-screen 0 1280x800x24' "$bin" "$@" --screenshot "$png" 2>"$png.err"
+    xvfb_miravel "$png.err" "$@" --screenshot "$png"
     local rc=$?
     [ "$rc" -eq 0 ] || fail "$png: código $rc: $(cat "$png.err")"
-    gdk-pixbuf-pixdata "$png" "$png.raw" || fail "$png: PNG ilegível"
-    stride="$(be32 "$png.raw" 12)"
-    local width height
-    width="$(be32 "$png.raw" 16)"; height="$(be32 "$png.raw" 20)"
-    [ "$width" = 1180 ] && [ "$height" = 760 ] || fail "$png: tamanho ${width}x${height}"
-}
-
-pixel() { od -An -tx1 -j $((24 + $3 * stride + $2 * 4)) -N 3 "$1.raw" | tr -d ' \n'; }
-
-# check <png> <label> then pairs of "x,y rrggbb"
-check() {
-    local png="$1" label="$2"; shift 2
-    for spec in "$@"; do
-        local xy="${spec% *}" want="${spec#* }"
-        local got
-        got="$(pixel "$png" "${xy%,*}" "${xy#*,}")"
-        [ "$got" = "$want" ] || fail "$label: pixel ($xy) = $got, esperado $want"
-    done
+    decode_png "$png" "$png"
 }
 
 # How many pixels of the band x0..x1, y0..y1 are in the strong text colour
@@ -77,11 +57,11 @@ strong_text() {
 # outline (slot 6); the teal and amber folders of the "Comparar pastas"
 # card are the same in both looks.
 shoot "$tmp/claro.png"
-check "$tmp/claro.png" "claro" "100,700 e9eff1" "700,700 f3f6f7" "275,180 ffffff" "259,230 cdd8dd" \
+check_pixels "$tmp/claro.png" "claro" "100,700 e9eff1" "700,700 f3f6f7" "275,180 ffffff" "259,230 cdd8dd" \
     "385,205 14a094" "423,224 f4b226"
 
 shoot "$tmp/escuro.png" --tema escuro
-check "$tmp/escuro.png" "escuro" "100,700 222b31" "700,700 151b1f" "275,180 1c2328" "259,230 3a464e" \
+check_pixels "$tmp/escuro.png" "escuro" "100,700 222b31" "700,700 151b1f" "275,180 1c2328" "259,230 3a464e" \
     "385,205 14a094" "423,224 f4b226"
 
 # The rows "Projeto Alfa", "Fotos da viagem" (saved) and "site" (recent)

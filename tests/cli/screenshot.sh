@@ -7,35 +7,17 @@ bin="$1"
 tmp="$(mktemp -d)"
 trap 'rm -rf "$tmp"' EXIT
 export MIRAVEL_CONFIG_DIR="$tmp/cfg"
-fail() { echo "FALHA: $*"; exit 1; }
+source "$(dirname "${BASH_SOURCE[0]}")/../support/screenshot_lib.sh"
+run() { xvfb_miravel "$@"; }
 
-run() {  # run <stderr file> <args...>
-    local err="$1"; shift
-    timeout 120 xvfb-run -a -s '-screen 0 1280x800x24' "$bin" "$@" 2>"$err"
-}
-
-be32() { od -An -tu1 -j "$2" -N 4 "$1" | awk '{ print ($1 * 16777216) + ($2 * 65536) + ($3 * 256) + $4 }'; }
-
-# check_png <png> <label> then pairs of "x,y rrggbb"
+# check_png <png> <label> then pairs of "x,y rrggbb": size, opacity, pixels.
 check_png() {
     local png="$1" label="$2"; shift 2
-    [ -s "$png" ] || fail "$label: nenhuma imagem"
-    local raw="$png.pixdata"
-    gdk-pixbuf-pixdata "$png" "$raw" || fail "$label: PNG ilegível"
-    local stride width height
-    stride="$(be32 "$raw" 12)"; width="$(be32 "$raw" 16)"; height="$(be32 "$raw" 20)"
-    [ "$width" = 1180 ] && [ "$height" = 760 ] || fail "$label: tamanho ${width}x${height}"
-    [ "$stride" = $((1180 * 4)) ] || fail "$label: não é RGBA ($stride bytes por linha)"
+    decode_png "$png" "$label"
     local transparent
-    transparent="$(tail -c +25 "$raw" | od -An -v -tu1 -w4 | awk '$4 != 255 { n++ } END { print n + 0 }')"
+    transparent="$(tail -c +25 "$png.raw" | od -An -v -tu1 -w4 | awk '$4 != 255 { n++ } END { print n + 0 }')"
     [ "$transparent" = 0 ] || fail "$label: $transparent pixels não opacos"
-    for spec in "$@"; do
-        local xy="${spec% *}" want="${spec#* }"
-        local x="${xy%,*}" y="${xy#*,}"
-        local got
-        got="$(od -An -tx1 -j $((24 + y * stride + x * 4)) -N 3 "$raw" | tr -d ' \n')"
-        [ "$got" = "$want" ] || fail "$label: pixel ($x,$y) = $got, esperado $want"
-    done
+    check_pixels "$png" "$label" "$@"
 }
 
 # Menu bar (slot 1), tab strip (slot 3), central panel (slot 0).
