@@ -406,17 +406,23 @@ struct SurfaceFree {
 };
 using SurfacePtr = std::unique_ptr<SDL_Surface, SurfaceFree>;
 
-RwPtr open_stream(StreamState& state) {
+// An SDL stream over our own callbacks and state.
+template <class Size, class Seek, class Read, class Write>
+RwPtr make_stream(void* state, Size size, Seek seek, Read read, Write write) {
     SDL_RWops* rw = SDL_AllocRW();
     if (!rw) return nullptr;
-    rw->size = stream_size;
-    rw->seek = stream_seek;
-    rw->read = stream_read;
-    rw->write = stream_write;
+    rw->size = size;
+    rw->seek = seek;
+    rw->read = read;
+    rw->write = write;
     rw->close = stream_close;
     rw->type = SDL_RWOPS_UNKNOWN;
-    rw->hidden.unknown.data1 = &state;
+    rw->hidden.unknown.data1 = state;
     return RwPtr(rw);
+}
+
+RwPtr open_stream(StreamState& state) {
+    return make_stream(&state, stream_size, stream_seek, stream_read, stream_write);
 }
 
 // An icon file holding only the chosen bitmap entry, for the icon decoder.
@@ -644,17 +650,9 @@ Result<std::vector<std::uint8_t>> encode_png(std::uint32_t width, std::uint32_t 
     if (!surface) return make_err(std::string(SDL_GetError()));
     std::vector<std::uint8_t> out;
     SinkState state{&out, 0};
-    SDL_RWops* rw = SDL_AllocRW();
+    RwPtr rw = make_stream(&state, sink_size, sink_seek, sink_read, sink_write);
     if (!rw) return make_err(std::string(SDL_GetError()));
-    rw->size = sink_size;
-    rw->seek = sink_seek;
-    rw->read = sink_read;
-    rw->write = sink_write;
-    rw->close = stream_close;
-    rw->type = SDL_RWOPS_UNKNOWN;
-    rw->hidden.unknown.data1 = &state;
-    RwPtr guard(rw);
-    if (IMG_SavePNG_RW(surface.get(), rw, 0) != 0) return make_err(std::string(IMG_GetError()));
+    if (IMG_SavePNG_RW(surface.get(), rw.get(), 0) != 0) return make_err(std::string(IMG_GetError()));
     return out;
 }
 
