@@ -1,9 +1,9 @@
 #include <fmt/format.h>
 
 #include <algorithm>
-#include <map>
 #include <unordered_map>
 
+#include "engine/atomic_save.h"
 #include "engine/errortext.h"
 #include "engine/folder.h"
 #include "engine/listing_prefetch.h"
@@ -16,8 +16,6 @@
 namespace miravel {
 
 namespace {
-
-constexpr std::string_view kTempSuffix = ".miravel-tmp";
 
 bool ends_with(std::string_view s, std::string_view suffix) {
     return s.size() >= suffix.size() && s.substr(s.size() - suffix.size()) == suffix;
@@ -85,82 +83,41 @@ std::vector<ListingEntry> list_directory(const std::optional<std::string>& path,
 }
 
 std::vector<EntryPair> merge_listings(std::vector<ListingEntry> left, std::vector<ListingEntry> right) {
+    // Names pair only when exactly equal: two names that differ in case are
+    // two files on this system, as diff -r and rsync see them. The lower-cased
+    // name only orders the display.
     struct Keyed {
         std::string lower;
-        std::size_t pos;  // where the pair was made, the last tie-breaker
         EntryPair pair;
+        const ListingEntry& main() const { return pair.first ? *pair.first : *pair.second; }
     };
+    std::unordered_map<std::string_view, std::size_t> right_index[2];
+    for (std::size_t i = 0; i < right.size(); ++i) right_index[right[i].is_dir].emplace(right[i].name, i);
+    std::vector<bool> right_taken(right.size(), false);
+
     std::vector<Keyed> pairs;
     pairs.reserve(left.size() + right.size());
-
-    // Exact names pair first: on a case-sensitive disk two names that differ
-    // only in case are two different files, and neither may be lost.
-    std::unordered_map<std::string_view, std::size_t> right_exact[2];
-    for (std::size_t i = 0; i < right.size(); ++i) right_exact[right[i].is_dir].emplace(right[i].name, i);
-    std::vector<bool> right_taken(right.size(), false);
-    std::vector<std::size_t> left_pending;
-    std::vector<std::optional<std::size_t>> left_partner(left.size());
-    for (std::size_t i = 0; i < left.size(); ++i) {
-        auto& map = right_exact[left[i].is_dir];
-        auto it = map.find(left[i].name);
-        if (it != map.end()) {
-            left_partner[i] = it->second;
+    for (ListingEntry& l : left) {
+        Keyed k{to_lower_unicode(l.name), {std::nullopt, std::nullopt}};
+        auto& index = right_index[l.is_dir];
+        if (auto it = index.find(l.name); it != index.end() && !right_taken[it->second]) {
             right_taken[it->second] = true;
-        } else {
-            left_pending.push_back(i);
+            k.pair.second = std::move(right[it->second]);
         }
-    }
-
-    // The rest pair by lower-cased name; among several candidates of one key
-    // the byte-wise smallest name wins, so the outcome does not depend on the
-    // order the system lists them in.
-    std::vector<std::string> left_lower(left.size());
-    std::vector<std::string> right_lower(right.size());
-    for (std::size_t i = 0; i < left.size(); ++i) left_lower[i] = to_lower_unicode(left[i].name);
-    for (std::size_t i = 0; i < right.size(); ++i) right_lower[i] = to_lower_unicode(right[i].name);
-
-    using Key = std::pair<bool, std::string_view>;
-    std::multimap<Key, std::size_t> right_rest;
-    for (std::size_t i = 0; i < right.size(); ++i)
-        if (!right_taken[i]) right_rest.emplace(Key{right[i].is_dir, right_lower[i]}, i);
-    if (!right_rest.empty()) {
-        std::sort(left_pending.begin(), left_pending.end(),
-                  [&](std::size_t a, std::size_t b) { return left[a].name < left[b].name; });
-        for (std::size_t i : left_pending) {
-            auto [lo, hi] = right_rest.equal_range(Key{left[i].is_dir, left_lower[i]});
-            if (lo == hi) continue;
-            auto best = lo;
-            for (auto it = lo; it != hi; ++it)
-                if (right[it->second].name < right[best->second].name) best = it;
-            left_partner[i] = best->second;
-            right_taken[best->second] = true;
-            right_rest.erase(best);
-        }
-    }
-
-    for (std::size_t i = 0; i < left.size(); ++i) {
-        Keyed k{std::move(left_lower[i]), pairs.size(), {std::move(left[i]), std::nullopt}};
-        if (left_partner[i]) k.pair.second = std::move(right[*left_partner[i]]);
+        k.pair.first = std::move(l);
         pairs.push_back(std::move(k));
     }
-    // The unpaired right entries, by key and then by name.
-    std::vector<std::size_t> rest;
-    for (auto& [key, i] : right_rest) rest.push_back(i);
-    std::stable_sort(rest.begin(), rest.end(), [&](std::size_t a, std::size_t b) {
-        if (right[a].is_dir != right[b].is_dir) return right[a].is_dir < right[b].is_dir;
-        if (right_lower[a] != right_lower[b]) return right_lower[a] < right_lower[b];
-        return right[a].name < right[b].name;
-    });
-    for (std::size_t i : rest) pairs.push_back(Keyed{std::move(right_lower[i]), pairs.size(), {std::nullopt, std::move(right[i])}});
+    for (std::size_t i = 0; i < right.size(); ++i)
+        if (!right_taken[i]) pairs.push_back(Keyed{to_lower_unicode(right[i].name), {std::nullopt, std::move(right[i])}});
 
-    auto main_entry = [](const Keyed& k) -> const ListingEntry& { return k.pair.first ? *k.pair.first : *k.pair.second; };
-    std::sort(pairs.begin(), pairs.end(), [&](const Keyed& a, const Keyed& b) {
-        const ListingEntry& ea = main_entry(a);
-        const ListingEntry& eb = main_entry(b);
+    // A folder never holds one name twice, so (folder, name) orders fully.
+    std::sort(pairs.begin(), pairs.end(), [](const Keyed& a, const Keyed& b) {
+        const ListingEntry& ea = a.main();
+        const ListingEntry& eb = b.main();
         if (ea.is_dir != eb.is_dir) return ea.is_dir;
         if (int c = a.lower.compare(b.lower); c != 0) return c < 0;
         if (int c = ea.name.compare(eb.name); c != 0) return c < 0;
-        return a.pos < b.pos;
+        return a.pair.first.has_value() && !b.pair.first.has_value();
     });
 
     std::vector<EntryPair> out;

@@ -115,18 +115,15 @@ TEST_F(Scan, FolderAgainstItself) {
     EXPECT_EQ(r->root.children[1].content, ContentResult::Equal);
 }
 
-TEST_F(Scan, NamesPairAcrossLetterCase) {
-    put_file(L, "a.txt", "1");
-    put_file(R, "A.TXT", "1");
+TEST_F(Scan, NamesPairOnlyWhenExactlyEqual) {
+    // Two names that differ in case are two files here, as diff -r and rsync
+    // see them.
+    put_file(L, "ConfigParser.py", "1");
+    put_file(R, "configparser.py", "1");
+    put_file(L, "same.txt", "1");
+    put_file(R, "same.txt", "1");
     FolderComparison c = run();
-    ASSERT_EQ(c.root.children.size(), 1u);
-    const CompareNode& n = c.root.children[0];
-    EXPECT_EQ(n.name, "a.txt");
-    EXPECT_EQ(n.rel_path, "a.txt");
-    EXPECT_EQ(n.right->name, "A.TXT");
-    EXPECT_EQ(n.status, EntryStatus::Same);
-    options.compare_case = true;
-    EXPECT_EQ(run().root.children[0].status, EntryStatus::Different);
+    EXPECT_EQ(child_summary(c.root), "ConfigParser.py:LeftOnly configparser.py:RightOnly same.txt:Same");
 }
 
 TEST_F(Scan, NamesDifferingOnlyInCaseOnOneSideAreAllKept) {
@@ -343,21 +340,17 @@ TEST(MergeListings, OrderAndPairing) {
     auto pairs = merge_listings(left, right);
     std::vector<std::string> got;
     for (const auto& [l, r] : pairs) got.push_back((l ? l->name : "-") + "|" + (r ? r->name : "-"));
-    std::vector<std::string> want = {"-|c", "x|-", "Zed|-", "a|a", "b|B", "-|X", "É|é"};
+    std::vector<std::string> want = {"-|c", "x|-", "Zed|-", "a|a", "-|B", "b|-", "-|X", "É|-", "-|é"};
     EXPECT_EQ(got, want);
 }
 
-TEST(MergeListings, CaseLeftoversPairDeterministically) {
+TEST(MergeListings, NamesOfAnotherCaseStayApartWhateverTheListingOrder) {
     auto e = [](std::string name) { return ListingEntry{std::move(name), 0, 0, false, false}; };
-    // Two right candidates for one left name: the byte-wise smallest pairs,
-    // whatever order the system listed them in.
     for (auto right : {std::vector<ListingEntry>{e("aB"), e("AB")}, std::vector<ListingEntry>{e("AB"), e("aB")}}) {
-        auto pairs = merge_listings({e("Ab")}, right);
-        ASSERT_EQ(pairs.size(), 2u);
-        EXPECT_EQ(pairs[0].first->name, "Ab");
-        EXPECT_EQ(pairs[0].second->name, "AB");
-        EXPECT_FALSE(pairs[1].first);
-        EXPECT_EQ(pairs[1].second->name, "aB");
+        std::vector<std::string> got;
+        for (const auto& [l, r] : merge_listings({e("Ab")}, right))
+            got.push_back((l ? l->name : "-") + "|" + (r ? r->name : "-"));
+        EXPECT_EQ(got, (std::vector<std::string>{"-|AB", "Ab|-", "-|aB"}));
     }
 }
 
