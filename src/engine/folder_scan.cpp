@@ -6,7 +6,7 @@
 #include "engine/atomic_save.h"
 #include "engine/errortext.h"
 #include "engine/folder.h"
-#include "engine/listing_prefetch.h"
+#include "engine/folder_scan_pool.h"
 #include "engine/pair_status.h"
 #include "engine/unicode.h"
 #include "engine/utf8.h"
@@ -30,7 +30,7 @@ std::string join_texts(const std::vector<std::string>& texts) {
     return out;
 }
 
-std::vector<ListingEntry> listing_entries(DirListing listing, std::string_view side_word,
+std::vector<ListingEntry> listing_entries(IoResult<std::vector<DirEntry>> listing, std::string_view side_word,
                                           std::vector<std::string>& errors) {
     std::vector<ListingEntry> out;
     if (!listing) {
@@ -56,13 +56,6 @@ std::vector<ListingEntry> listing_entries(DirListing listing, std::string_view s
     return out;
 }
 
-std::vector<ListingEntry> list_side(const ScanContext& ctx, const std::optional<std::string>& path,
-                                    std::string_view side_word, std::vector<std::string>& errors) {
-    if (!path) return {};
-    if (!ctx.prefetch) return list_directory(path, side_word, errors);
-    return listing_entries(ctx.prefetch->take(*path), side_word, errors);
-}
-
 bool folder_excluded(const ScanContext& ctx, const std::string& rel_path) {
     for (const auto& p : ctx.masks.exclude_folders)
         if (mask_matches(p, rel_path)) return true;
@@ -72,6 +65,12 @@ bool folder_excluded(const ScanContext& ctx, const std::string& rel_path) {
 std::optional<std::string> side_path(const std::optional<std::string>& folder, const std::optional<ListingEntry>& entry) {
     if (!folder || !entry) return std::nullopt;
     return path_join(*folder, entry->name);
+}
+
+std::optional<std::string> sub_folder(const std::optional<std::string>& folder, const std::optional<ListingEntry>& entry,
+                                      const std::string& name) {
+    if (!folder || !entry) return std::nullopt;
+    return path_join(*folder, name);
 }
 
 }  // namespace
@@ -137,72 +136,81 @@ Result<ScanLevel> scan_level(const ScanContext& ctx, const std::string& parent_r
         return level;
     }
     std::vector<std::string> errors;
-    auto left = list_side(ctx, left_folder, "esquerda", errors);
-    auto right = list_side(ctx, right_folder, "direita", errors);
+    auto left = list_directory(left_folder, "esquerda", errors);
+    auto right = list_directory(right_folder, "direita", errors);
     auto pairs = merge_listings(std::move(left), std::move(right));
 
-    auto rel_of = [&](const EntryPair& pair) {
-        const std::string& name = pair.first ? pair.first->name : pair.second->name;
-        return parent_rel.empty() ? name : fmt::format("{}/{}", parent_rel, name);
-    };
-    // Which folders will be entered, so that their listings can be asked for
-    // before the first of them is needed.
-    std::vector<bool> excluded(pairs.size(), false);
-    std::vector<std::string> wanted;
-    for (std::size_t i = 0; i < pairs.size(); ++i) {
-        const EntryPair& pair = pairs[i];
-        if (!(pair.first ? pair.first->is_dir : pair.second->is_dir)) continue;
-        excluded[i] = folder_excluded(ctx, rel_of(pair));
-        if (ctx.prefetch && !excluded[i] && depth + 1 < kMaxFolderDepth) {
-            if (auto p = side_path(left_folder, pair.first)) wanted.push_back(std::move(*p));
-            if (auto p = side_path(right_folder, pair.second)) wanted.push_back(std::move(*p));
-        }
-    }
-    if (ctx.prefetch) ctx.prefetch->request(wanted);
-
-    // Child nodes never move once appended: pending content comparisons keep
-    // pointers to them.
+    // The nodes of this level are all made before any folder is scanned, so
+    // that helpers can fill them in place.
     level.children.reserve(pairs.size());
-    for (std::size_t i = 0; i < pairs.size(); ++i) {
-        EntryPair& pair = pairs[i];
+    for (EntryPair& pair : pairs) {
         if (ctx.control.cancel.load(std::memory_order_relaxed)) return make_err("Comparação interrompida");
+        if (ctx.stop && ctx.stop->is_set()) return make_err(ctx.stop->text());
         if (ctx.control.count.fetch_add(1, std::memory_order_relaxed) >= kMaxScanEntries)
             return make_err(fmt::format("As pastas têm mais de {} itens. Compare subpastas menores ou use filtros.",
                                         kMaxScanEntries));
 
         CompareNode node;
-        const ListingEntry& main = pair.first ? *pair.first : *pair.second;
-        node.name = main.name;
+        ListingEntry& main = pair.first ? *pair.first : *pair.second;
         node.is_dir = main.is_dir;
-        node.rel_path = rel_of(pair);
+        node.rel_path = parent_rel.empty() ? main.name : fmt::format("{}/{}", parent_rel, main.name);
+        if (node.is_dir ? folder_excluded(ctx, node.rel_path) : !masks_accept_file(ctx.masks, node.rel_path))
+            continue;
         node.left = std::move(pair.first);
         node.right = std::move(pair.second);
+        if (!node.is_dir) {
+            // Only two links need their paths here: their targets are compared.
+            const bool links = node.left && node.right && node.left->is_link && node.right->is_link;
+            compare_pair_listing(node, links ? side_path(left_folder, node.left) : std::nullopt,
+                                 links ? side_path(right_folder, node.right) : std::nullopt, ctx.options);
+        }
+        // Paired names are equal: the node keeps the one copy.
+        ListingEntry& kept = node.left ? *node.left : *node.right;
+        node.name = std::move(kept.name);
+        if (node.left && node.right) node.right->name.clear();
+        level.children.push_back(std::move(node));
+    }
 
-        if (node.is_dir) {
-            if (excluded[i]) continue;
-            auto sub = scan_level(ctx, node.rel_path, side_path(left_folder, node.left),
-                                  side_path(right_folder, node.right), depth + 1);
-            if (!sub) return sub;
+    // Subfolders go to idle helpers, or are scanned here.
+    ScanStop local_stop;
+    ScanStop& stop = ctx.stop ? *ctx.stop : local_stop;
+    ScanPool::Group group;
+    for (CompareNode& node : level.children) {
+        if (!node.is_dir) continue;
+        auto scan = [&ctx, &node, &stop, &left_folder, &right_folder, depth] {
+            auto sub = scan_level(ctx, node.rel_path, sub_folder(left_folder, node.left, node.name),
+                                  sub_folder(right_folder, node.right, node.name), depth + 1);
+            if (!sub) {
+                stop.set(std::move(sub).error());
+                return;
+            }
             node.children = std::move(sub->children);
             node.error = std::move(sub->error);
-            if (ctx.masks_active && node.children.empty() && !node.error) continue;
-            level.children.push_back(std::move(node));
-        } else {
-            if (!masks_accept_file(ctx.masks, node.rel_path)) continue;
-            auto lp = side_path(left_folder, node.left);
-            auto rp = side_path(right_folder, node.right);
-            bool content = compare_pair_listing(node, lp, rp, ctx.options);
-            level.children.push_back(std::move(node));
-            if (!content) continue;
-            if (ctx.pending) {
-                ctx.pending->push_back(PendingContent{&level.children.back(), std::move(*lp), std::move(*rp)});
-            } else {
-                compare_pair_content(level.children.back(), *lp, *rp, ctx.options);
-            }
-        }
+        };
+        if (ctx.pool && ctx.pool->try_hand_out(group, scan)) continue;
+        scan();
+        if (stop.is_set()) break;
     }
+    if (ctx.pool) ctx.pool->wait(group);
+    if (stop.is_set()) return make_err(stop.text());
+    if (ctx.masks_active)
+        std::erase_if(level.children, [](const CompareNode& n) { return n.is_dir && n.children.empty() && !n.error; });
     if (!errors.empty()) level.error = join_texts(errors);
     return level;
+}
+
+void collect_content_pairs(const FolderComparison& comparison, CompareNode& node, const Options& options,
+                           std::vector<PendingContent>& out) {
+    for (CompareNode& child : node.children) {
+        if (child.is_dir) {
+            collect_content_pairs(comparison, child, options, out);
+            continue;
+        }
+        if (!options.compare_content || child.error || !child.left || !child.right) continue;
+        if (child.left->is_link || child.right->is_link) continue;
+        out.push_back(PendingContent{&child, path_join(comparison.left_root, child.rel_path),
+                                     path_join(comparison.right_root, child.rel_path)});
+    }
 }
 
 }  // namespace miravel

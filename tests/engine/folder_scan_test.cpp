@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "engine/folder.h"
+#include "engine/pair_status.h"
 #include "folder_fixture.h"
 #include "support/test_support.h"
 
@@ -133,7 +134,8 @@ TEST_F(Scan, NamesDifferingOnlyInCaseOnOneSideAreAllKept) {
     put_file(R, "FOO", "1");
     FolderComparison c = run();
     EXPECT_EQ(child_summary(c.root), "FOO:RightOnly Foo:RightOnly foo:Same");
-    EXPECT_EQ(child_named(c.root, "foo")->right->name, "foo");
+    const CompareNode* foo = child_named(c.root, "foo");
+    EXPECT_TRUE(foo->left && foo->right);
 }
 
 TEST_F(Scan, FolderAndFileOfOneName) {
@@ -312,8 +314,14 @@ TEST_F(Scan, LevelScanWithoutHelpersAgreesWithTheFullComparison) {
     ScanContext ctx{parse_masks(options.filters), false, options, control};
     auto level = scan_level(ctx, "", L, R, 0);
     ASSERT_TRUE(level);
-    ASSERT_EQ(level->children.size(), 2u);
-    CompareNode& d = level->children[0];
+    FolderComparison partial{L, R, {}};
+    partial.root.children = std::move(level->children);
+    ASSERT_EQ(partial.root.children.size(), 2u);
+    std::vector<PendingContent> pending;
+    collect_content_pairs(partial, partial.root, options, pending);
+    ASSERT_EQ(pending.size(), 2u);  // d/a and d/b; c is on one side only
+    for (PendingContent& p : pending) compare_pair_content(*p.node, p.left_path, p.right_path, options);
+    CompareNode& d = partial.root.children[0];
     roll_up_status(d);
     EXPECT_EQ(child_summary(d), child_summary(full.root.children[0]));
     EXPECT_EQ(child_summary(d), "e/:LeftOnly a:Different b:Same");
@@ -324,6 +332,48 @@ TEST_F(Scan, LevelScanWithoutHelpersAgreesWithTheFullComparison) {
     EXPECT_TRUE(list_directory(std::nullopt, "esquerda", errors).empty());
     EXPECT_TRUE(list_directory(dir.file("none"), "direita", errors).empty());
     EXPECT_EQ(errors, std::vector<std::string>{"direita: arquivo ou pasta não encontrado"});
+}
+
+// Every node, depth first, as "rel_path:status:content".
+void flatten(const CompareNode& node, std::vector<std::string>& out) {
+    for (const CompareNode& c : node.children) {
+        out.push_back(c.rel_path + ":" + test::status_name(c.status) + ":" + std::to_string(int(c.content)));
+        flatten(c, out);
+    }
+}
+
+TEST_F(Scan, HelpersGiveTheTreeOfASingleThread) {
+    for (int d = 0; d < 40; ++d)
+        for (int f = 0; f < 6; ++f) {
+            const std::string rel = "p" + std::to_string(d % 4) + "/q" + std::to_string(d) + "/f" + std::to_string(f);
+            put_file(L, rel, std::to_string(d * f));
+            if ((d + f) % 7) put_file(R, rel, std::to_string(d * f + (f == 3)), (d + f) % 5 == 0);
+        }
+    options.compare_content = true;
+    std::vector<std::string> want;
+    {
+        auto r = compare_folders(L, R, options, control, 0);
+        ASSERT_TRUE(r);
+        flatten(r->root, want);
+    }
+    ASSERT_EQ(want.size(), 4u + 40u + 240u);
+    for (std::size_t helpers : {1, 3, 8}) {
+        JobControl c;
+        auto r = compare_folders(L, R, options, c, helpers);
+        ASSERT_TRUE(r);
+        std::vector<std::string> got;
+        flatten(r->root, got);
+        EXPECT_EQ(got, want) << helpers;
+        EXPECT_EQ(c.count.load(), control.count.load());
+    }
+    // The entry limit met in any helper's folder ends the whole comparison.
+    for (std::size_t helpers : {0, 8}) {
+        JobControl c;
+        c.count = kMaxScanEntries - 100;
+        auto r = compare_folders(L, R, options, c, helpers);
+        ASSERT_FALSE(r);
+        EXPECT_EQ(r.error(), "As pastas têm mais de 400000 itens. Compare subpastas menores ou use filtros.");
+    }
 }
 
 TEST(EntryStatusLabel, Texts) {
