@@ -119,6 +119,11 @@ double time_command(const std::string& command, int runs) {
     return best;
 }
 
+std::size_t default_helpers() {
+    unsigned n = std::thread::hardware_concurrency();
+    return n <= 1 ? std::size_t{0} : std::min<std::size_t>(n, 8);
+}
+
 long resident_kib(const char* field) {
     std::ifstream in("/proc/self/status");
     std::string line;
@@ -138,20 +143,26 @@ void memory_at_the_limit() {
         for (int f = 0; f < 198; ++f)
             write_bytes(dir + "/modulo_de_exemplo_" + std::to_string(f) + ".py", blob.data(), blob.size(), 1700000000);
     }
-    Options o;
-    const long before = resident_kib("VmRSS:");
-    JobControl control;
-    auto r = compare_folders(root, root, o, control);
-    const long after = resident_kib("VmRSS:");
-    const long peak = resident_kib("VmHWM:");
-    if (!r) {
-        std::printf("memory at the limit: %s\n", r.error().c_str());
-        return;
+    for (std::size_t helpers : {std::size_t{0}, default_helpers()}) {
+        // Start the peak afresh.
+        if (std::FILE* f = std::fopen("/proc/self/clear_refs", "w")) {
+            std::fputs("5", f);
+            std::fclose(f);
+        }
+        const long before = resident_kib("VmRSS:");
+        JobControl control;
+        auto r = compare_folders(root, root, Options{}, control, helpers);
+        const long after = resident_kib("VmRSS:");
+        const long peak = resident_kib("VmHWM:");
+        if (!r) {
+            std::printf("memory at the limit: %s\n", r.error().c_str());
+            return;
+        }
+        std::printf("%llu-entry comparison, %zu helpers: tree held %.1f MB; peak %.1f MB (%.1f MB before the "
+                    "scan); goal under 150 MB\n",
+                    static_cast<unsigned long long>(control.count.load()), helpers, (after - before) / 1024.0,
+                    peak / 1024.0, before / 1024.0);
     }
-    std::printf("%llu-entry comparison: tree held %.1f MB; process peak %.1f MB (%.1f MB before the scan); "
-                "goal under 150 MB\n\n",
-                static_cast<unsigned long long>(control.count.load()), (after - before) / 1024.0, peak / 1024.0,
-                before / 1024.0);
     std::error_code ec;
     fs::remove_all(root, ec);
 }
@@ -174,14 +185,10 @@ int main(int argc, char** argv) {
         build_shape(s, rng);
     }
 
-    const std::size_t default_helpers = [] {
-        unsigned n = std::thread::hardware_concurrency();
-        return n <= 1 ? std::size_t{0} : std::min<std::size_t>(n, 8);
-    }();
     for (Shape& s : g_shapes) {
         for (bool content : {false, true}) {
             std::string name = std::string(s.name) + (content ? "/content" : "/size_time");
-            benchmark::RegisterBenchmark(name.c_str(), run_compare, &s, content, default_helpers)
+            benchmark::RegisterBenchmark(name.c_str(), run_compare, &s, content, default_helpers())
                 ->Unit(benchmark::kMillisecond)
                 ->UseRealTime()
                 ->MinTime(1.0);

@@ -15,9 +15,9 @@ namespace miravel {
 
 namespace {
 
-ListingEntry root_entry(const std::string& path) {
+// The roots' paths are the comparison's own.
+ListingEntry root_entry() {
     ListingEntry e;
-    e.name = path;
     e.is_dir = true;
     return e;
 }
@@ -115,8 +115,8 @@ Result<FolderComparison> compare_folders(const std::string& left_root, const std
         return make_err("Comparação interrompida");
 
     CompareNode& root = result.root;
-    root.left = root_entry(left_root);
-    root.right = root_entry(right_root);
+    root.left = root_entry();
+    root.right = root_entry();
     root.is_dir = true;
     roll_up_status(root);
     return result;

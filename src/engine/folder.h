@@ -29,10 +29,9 @@ enum class ContentResult : std::uint8_t { Differ = 0, Equal = 1, NotCompared = 2
 inline constexpr int kMaxFolderDepth = 96;
 inline constexpr std::uint64_t kMaxScanEntries = 400000;
 
+// One side's entry of a node. Its name is the node's: names pair only when
+// exactly equal, so both sides share it and the tree keeps it once.
 struct ListingEntry {
-    // Empty in the entries of a CompareNode: names pair only when equal, so
-    // the node's `name` is both sides' name.
-    std::string name;
     std::uint64_t size = 0;             // 0 for folders
     std::optional<FileTime> modified;   // absent only for the root's entries
     bool is_link = false;               // a symbolic link, never entered
@@ -41,9 +40,17 @@ struct ListingEntry {
     bool operator==(const ListingEntry&) const = default;
 };
 
+// An entry of a folder listing: the name and what the node will keep.
+struct NamedEntry {
+    std::string name;
+    ListingEntry entry;
+
+    bool operator==(const NamedEntry&) const = default;
+};
+
 struct CompareNode {
     std::string rel_path;  // "/" between segments, empty for the root
-    std::string name;      // the entries' name (the same on both sides)
+    std::string name;      // the entries' name, the same on both sides
     std::vector<CompareNode> children;
     std::optional<ListingEntry> left;
     std::optional<ListingEntry> right;
@@ -107,14 +114,14 @@ Result<ScanLevel> scan_level(const ScanContext& ctx, const std::string& parent_r
 
 // The entries of one side's folder; problems are appended to `errors` and
 // then the side counts as empty.
-std::vector<ListingEntry> list_directory(const std::optional<std::string>& path, std::string_view side_word,
+std::vector<NamedEntry> list_directory(const std::optional<std::string>& path, std::string_view side_word,
                                          std::vector<std::string>& errors);
 
-using EntryPair = std::pair<std::optional<ListingEntry>, std::optional<ListingEntry>>;
+using EntryPair = std::pair<std::optional<NamedEntry>, std::optional<NamedEntry>>;
 
 // Pairs same-named entries of the two sides (a file never pairs with a
 // folder); every entry appears in exactly one pair, in display order.
-std::vector<EntryPair> merge_listings(std::vector<ListingEntry> left, std::vector<ListingEntry> right);
+std::vector<EntryPair> merge_listings(std::vector<NamedEntry> left, std::vector<NamedEntry> right);
 
 // The file pairs of a scanned tree whose contents are still to be compared,
 // with their paths below the two roots.

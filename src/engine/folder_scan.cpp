@@ -30,9 +30,9 @@ std::string join_texts(const std::vector<std::string>& texts) {
     return out;
 }
 
-std::vector<ListingEntry> listing_entries(IoResult<std::vector<DirEntry>> listing, std::string_view side_word,
-                                          std::vector<std::string>& errors) {
-    std::vector<ListingEntry> out;
+std::vector<NamedEntry> listing_entries(IoResult<std::vector<DirEntry>> listing, std::string_view side_word,
+                                        std::vector<std::string>& errors) {
+    std::vector<NamedEntry> out;
     if (!listing) {
         errors.push_back(fmt::format("{}: {}", side_word, describe_io_error(listing.error())));
         return out;
@@ -45,13 +45,7 @@ std::vector<ListingEntry> listing_entries(IoResult<std::vector<DirEntry>> listin
             return {};
         }
         if (ends_with(d.name, kTempSuffix)) continue;
-        ListingEntry e;
-        e.name = std::move(d.name);
-        e.size = d.is_dir ? 0 : d.size;
-        e.modified = d.modified;
-        e.is_link = d.is_link;
-        e.is_dir = d.is_dir;
-        out.push_back(std::move(e));
+        out.push_back(NamedEntry{std::move(d.name), ListingEntry{d.is_dir ? 0 : d.size, d.modified, d.is_link, d.is_dir}});
     }
     return out;
 }
@@ -62,43 +56,39 @@ bool folder_excluded(const ScanContext& ctx, const std::string& rel_path) {
     return false;
 }
 
-std::optional<std::string> side_path(const std::optional<std::string>& folder, const std::optional<ListingEntry>& entry) {
-    if (!folder || !entry) return std::nullopt;
-    return path_join(*folder, entry->name);
-}
-
-std::optional<std::string> sub_folder(const std::optional<std::string>& folder, const std::optional<ListingEntry>& entry,
-                                      const std::string& name) {
+// That side's path of a child, when the side has it.
+std::optional<std::string> side_path(const std::optional<std::string>& folder, const std::optional<ListingEntry>& entry,
+                                     const std::string& name) {
     if (!folder || !entry) return std::nullopt;
     return path_join(*folder, name);
 }
 
 }  // namespace
 
-std::vector<ListingEntry> list_directory(const std::optional<std::string>& path, std::string_view side_word,
+std::vector<NamedEntry> list_directory(const std::optional<std::string>& path, std::string_view side_word,
                                          std::vector<std::string>& errors) {
     if (!path) return {};
     return listing_entries(read_directory(*path), side_word, errors);
 }
 
-std::vector<EntryPair> merge_listings(std::vector<ListingEntry> left, std::vector<ListingEntry> right) {
+std::vector<EntryPair> merge_listings(std::vector<NamedEntry> left, std::vector<NamedEntry> right) {
     // Names pair only when exactly equal: two names that differ in case are
     // two files on this system, as diff -r and rsync see them. The lower-cased
     // name only orders the display.
     struct Keyed {
         std::string lower;
         EntryPair pair;
-        const ListingEntry& main() const { return pair.first ? *pair.first : *pair.second; }
+        const NamedEntry& main() const { return pair.first ? *pair.first : *pair.second; }
     };
     std::unordered_map<std::string_view, std::size_t> right_index[2];
-    for (std::size_t i = 0; i < right.size(); ++i) right_index[right[i].is_dir].emplace(right[i].name, i);
+    for (std::size_t i = 0; i < right.size(); ++i) right_index[right[i].entry.is_dir].emplace(right[i].name, i);
     std::vector<bool> right_taken(right.size(), false);
 
     std::vector<Keyed> pairs;
     pairs.reserve(left.size() + right.size());
-    for (ListingEntry& l : left) {
+    for (NamedEntry& l : left) {
         Keyed k{to_lower_unicode(l.name), {std::nullopt, std::nullopt}};
-        auto& index = right_index[l.is_dir];
+        auto& index = right_index[l.entry.is_dir];
         if (auto it = index.find(l.name); it != index.end() && !right_taken[it->second]) {
             right_taken[it->second] = true;
             k.pair.second = std::move(right[it->second]);
@@ -111,9 +101,9 @@ std::vector<EntryPair> merge_listings(std::vector<ListingEntry> left, std::vecto
 
     // A folder never holds one name twice, so (folder, name) orders fully.
     std::sort(pairs.begin(), pairs.end(), [](const Keyed& a, const Keyed& b) {
-        const ListingEntry& ea = a.main();
-        const ListingEntry& eb = b.main();
-        if (ea.is_dir != eb.is_dir) return ea.is_dir;
+        const NamedEntry& ea = a.main();
+        const NamedEntry& eb = b.main();
+        if (ea.entry.is_dir != eb.entry.is_dir) return ea.entry.is_dir;
         if (int c = a.lower.compare(b.lower); c != 0) return c < 0;
         if (int c = ea.name.compare(eb.name); c != 0) return c < 0;
         return a.pair.first.has_value() && !b.pair.first.has_value();
@@ -151,23 +141,20 @@ Result<ScanLevel> scan_level(const ScanContext& ctx, const std::string& parent_r
                                         kMaxScanEntries));
 
         CompareNode node;
-        ListingEntry& main = pair.first ? *pair.first : *pair.second;
-        node.is_dir = main.is_dir;
+        NamedEntry& main = pair.first ? *pair.first : *pair.second;
+        node.is_dir = main.entry.is_dir;
         node.rel_path = parent_rel.empty() ? main.name : fmt::format("{}/{}", parent_rel, main.name);
         if (node.is_dir ? folder_excluded(ctx, node.rel_path) : !masks_accept_file(ctx.masks, node.rel_path))
             continue;
-        node.left = std::move(pair.first);
-        node.right = std::move(pair.second);
+        node.name = std::move(main.name);
+        if (pair.first) node.left = pair.first->entry;
+        if (pair.second) node.right = pair.second->entry;
         if (!node.is_dir) {
             // Only two links need their paths here: their targets are compared.
             const bool links = node.left && node.right && node.left->is_link && node.right->is_link;
-            compare_pair_listing(node, links ? side_path(left_folder, node.left) : std::nullopt,
-                                 links ? side_path(right_folder, node.right) : std::nullopt, ctx.options);
+            compare_pair_listing(node, links ? side_path(left_folder, node.left, node.name) : std::nullopt,
+                                 links ? side_path(right_folder, node.right, node.name) : std::nullopt, ctx.options);
         }
-        // Paired names are equal: the node keeps the one copy.
-        ListingEntry& kept = node.left ? *node.left : *node.right;
-        node.name = std::move(kept.name);
-        if (node.left && node.right) node.right->name.clear();
         level.children.push_back(std::move(node));
     }
 
@@ -178,8 +165,8 @@ Result<ScanLevel> scan_level(const ScanContext& ctx, const std::string& parent_r
     for (CompareNode& node : level.children) {
         if (!node.is_dir) continue;
         auto scan = [&ctx, &node, &stop, &left_folder, &right_folder, depth] {
-            auto sub = scan_level(ctx, node.rel_path, sub_folder(left_folder, node.left, node.name),
-                                  sub_folder(right_folder, node.right, node.name), depth + 1);
+            auto sub = scan_level(ctx, node.rel_path, side_path(left_folder, node.left, node.name),
+                                  side_path(right_folder, node.right, node.name), depth + 1);
             if (!sub) {
                 stop.set(std::move(sub).error());
                 return;

@@ -64,10 +64,6 @@ std::vector<std::string_view> components(std::string_view p) {
     return out;
 }
 
-bool names_differ(const CompareNode& node, const Options& o) {
-    return o.compare_case && node.left && node.right && node.left->name != node.right->name;
-}
-
 // Whether two files read as texts differ only in what the rules call
 // unimportant. A file that cannot be read or decoded as text counts as
 // different.
@@ -142,7 +138,8 @@ bool compare_pair_listing(CompareNode& node, const std::optional<std::string>& l
         if (!times_equal(d, options)) newer = a > b ? EntryStatus::LeftNewer : EntryStatus::RightNewer;
     }
     const bool sizes_differ = options.compare_size && l.size != r.size;
-    node.status = newer ? *newer : (sizes_differ || names_differ(node, options)) ? EntryStatus::Different : EntryStatus::Same;
+    // Paired names are always equal here, so letter case never differs.
+    node.status = newer ? *newer : sizes_differ ? EntryStatus::Different : EntryStatus::Same;
 
     if (l.is_link || r.is_link) {
         if (l.is_link && r.is_link) {
@@ -176,7 +173,7 @@ void compare_pair_content(CompareNode& node, const std::string& left_path, const
     const bool newer = node.status == EntryStatus::LeftNewer || node.status == EntryStatus::RightNewer;
     if (!c.equal) {
         if (!newer) node.status = EntryStatus::Different;
-    } else if (options.content_overrides && !names_differ(node, options)) {
+    } else if (options.content_overrides) {
         node.status = EntryStatus::Same;
     }
 }

@@ -54,7 +54,6 @@ TEST_F(Scan, EmptyRoots) {
     EXPECT_TRUE(c.root.has(EntryStatus::Same));
     EXPECT_FALSE(c.root.has_differences());
     ASSERT_TRUE(c.root.left);
-    EXPECT_EQ(c.root.left->name, L);
     EXPECT_FALSE(c.root.left->modified);
     EXPECT_FALSE(c.root.error);
 }
@@ -384,9 +383,9 @@ TEST(EntryStatusLabel, Texts) {
 }
 
 TEST(MergeListings, OrderAndPairing) {
-    auto e = [](std::string name, bool dir) { return ListingEntry{std::move(name), 0, 0, false, dir}; };
-    std::vector<ListingEntry> left = {e("b", false), e("Zed", true), e("a", false), e("x", true), e("É", false)};
-    std::vector<ListingEntry> right = {e("X", false), e("B", false), e("é", false), e("c", true), e("a", false)};
+    auto e = [](std::string name, bool dir) { return NamedEntry{std::move(name), {0, 0, false, dir}}; };
+    std::vector<NamedEntry> left = {e("b", false), e("Zed", true), e("a", false), e("x", true), e("É", false)};
+    std::vector<NamedEntry> right = {e("X", false), e("B", false), e("é", false), e("c", true), e("a", false)};
     auto pairs = merge_listings(left, right);
     std::vector<std::string> got;
     for (const auto& [l, r] : pairs) got.push_back((l ? l->name : "-") + "|" + (r ? r->name : "-"));
@@ -395,8 +394,8 @@ TEST(MergeListings, OrderAndPairing) {
 }
 
 TEST(MergeListings, NamesOfAnotherCaseStayApartWhateverTheListingOrder) {
-    auto e = [](std::string name) { return ListingEntry{std::move(name), 0, 0, false, false}; };
-    for (auto right : {std::vector<ListingEntry>{e("aB"), e("AB")}, std::vector<ListingEntry>{e("AB"), e("aB")}}) {
+    auto e = [](std::string name) { return NamedEntry{std::move(name), {0, 0, false, false}}; };
+    for (auto right : {std::vector<NamedEntry>{e("aB"), e("AB")}, std::vector<NamedEntry>{e("AB"), e("aB")}}) {
         std::vector<std::string> got;
         for (const auto& [l, r] : merge_listings({e("Ab")}, right))
             got.push_back((l ? l->name : "-") + "|" + (r ? r->name : "-"));
@@ -456,12 +455,12 @@ TEST(TotalSize, PerSide) {
     CompareNode root;
     root.is_dir = true;
     CompareNode a;
-    a.left = ListingEntry{"a", 10, 0, false, false};
-    a.right = ListingEntry{"a", 7, 0, false, false};
+    a.left = ListingEntry{10, 0, false, false};
+    a.right = ListingEntry{7, 0, false, false};
     CompareNode sub;
     sub.is_dir = true;
     CompareNode b;
-    b.left = ListingEntry{"b", 5, 0, false, false};
+    b.left = ListingEntry{5, 0, false, false};
     sub.children.push_back(b);
     root.children = {a, sub};
     EXPECT_EQ(total_size(root, true), 15u);

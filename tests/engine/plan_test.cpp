@@ -38,9 +38,8 @@ std::vector<std::string> summary(const Plan& plan) {
     return out;
 }
 
-ListingEntry entry(const std::string& name, bool is_dir = false) {
+ListingEntry entry(bool is_dir = false) {
     ListingEntry e;
-    e.name = name;
     e.is_dir = is_dir;
     e.modified = 0;
     return e;
@@ -66,8 +65,8 @@ TEST(SyncDecision, FilesByStatus) {
         CompareNode node;
         node.rel_path = node.name = "f";
         node.status = row.status;
-        if (row.status != EntryStatus::RightOnly) node.left = entry("f");
-        if (row.status != EntryStatus::LeftOnly) node.right = entry("f");
+        if (row.status != EntryStatus::RightOnly) node.left = entry();
+        if (row.status != EntryStatus::LeftOnly) node.right = entry();
         for (int m = 0; m < 5; ++m)
             EXPECT_EQ(decision_name(sync_mode_decision(node, kModes[m])), row.by_mode[m])
                 << test::status_name(row.status) << " mode " << m;
@@ -89,8 +88,8 @@ TEST(SyncDecision, FoldersByPresence) {
         node.is_dir = true;
         // The folder's status must not matter, only where it exists.
         node.status = EntryStatus::Different;
-        if (row.left) node.left = entry("d", true);
-        if (row.right) node.right = entry("d", true);
+        if (row.left) node.left = entry(true);
+        if (row.right) node.right = entry(true);
         for (int m = 0; m < 5; ++m)
             EXPECT_EQ(decision_name(sync_mode_decision(node, kModes[m])), row.by_mode[m])
                 << row.left << row.right << " mode " << m;
