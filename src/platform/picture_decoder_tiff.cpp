@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdarg>
+#include <cstddef>
 #include <cstdio>
 #include <limits>
 #include <memory>
@@ -79,6 +80,22 @@ Alpha take_alpha_as_stored(TIFF* tif) {
     return Alpha::Straight;
 }
 
+// The reader drops the alpha of 16-bit grey; this takes its place, the
+// high byte of each sample as the reader does for the grey.
+void put_grey_alpha16(TIFFRGBAImage* img, std::uint32_t* cp, std::uint32_t, std::uint32_t, std::uint32_t w,
+                      std::uint32_t h, std::int32_t fromskew, std::int32_t toskew, unsigned char* pp) {
+    const int spp = img->samplesperpixel;
+    for (; h > 0; --h) {
+        auto* wp = reinterpret_cast<std::uint16_t*>(pp);
+        for (std::uint32_t x = w; x > 0; --x) {
+            *cp++ = (img->BWmap[wp[0] >> 8][0] & 0x00FFFFFFu) | (static_cast<std::uint32_t>(wp[1] >> 8) << 24);
+            wp += spp;
+        }
+        pp = reinterpret_cast<unsigned char*>(wp) + static_cast<std::ptrdiff_t>(fromskew) * spp * 2;
+        cp += toskew;
+    }
+}
+
 // The reader's packed pixels to bytes, premultiplied colours divided out.
 void unpack(std::uint8_t* pixels, std::size_t count, Alpha alpha) {
     for (std::size_t i = 0; i < count; ++i) {
@@ -122,12 +139,18 @@ Result<RgbaImage, PictureError> decode_tiff(const Window& w, const PictureHeader
     if (!TIFFRGBAImageOK(tif.get(), why)) return damaged(std::string("TIFF: ") + why);
 
     const Alpha alpha = take_alpha_as_stored(tif.get());
+    TIFFRGBAImage img{};
+    if (!TIFFRGBAImageBegin(&img, tif.get(), 1, why)) return damaged(std::string("TIFF: ") + why);
+    const bool grey = img.photometric == PHOTOMETRIC_MINISBLACK || img.photometric == PHOTOMETRIC_MINISWHITE;
+    if (grey && img.isContig && img.alpha && img.samplesperpixel == 2 && img.bitspersample == 16 && img.BWmap) {
+        img.put.contig = put_grey_alpha16;
+    }
+    img.req_orientation = ORIENTATION_TOPLEFT;
     RgbaRows rows(width, height);
     std::uint8_t* pixels = rows.all_rows();
-    if (!TIFFReadRGBAImageOriented(tif.get(), width, height, reinterpret_cast<std::uint32_t*>(pixels),
-                                   ORIENTATION_TOPLEFT, 1)) {
-        return damaged(state.message[0] ? state.message : "TIFF com dados danificados");
-    }
+    const int got = TIFFRGBAImageGet(&img, reinterpret_cast<std::uint32_t*>(pixels), width, height);
+    TIFFRGBAImageEnd(&img);
+    if (!got) return damaged(state.message[0] ? state.message : "TIFF com dados danificados");
     unpack(pixels, std::size_t{width} * height, alpha);
     return rows.finish();
 }

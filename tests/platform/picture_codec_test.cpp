@@ -55,6 +55,12 @@ Picture grey_of(const Picture& p) {
     return g;
 }
 
+Picture grey_with_alpha(const Picture& p) {
+    Picture g = p;
+    for (auto& c : g.pixels) c = Rgba{c.r, c.r, c.r, c.a};
+    return g;
+}
+
 // Two colours per channel, as lossless WebP fixtures allow.
 Picture two_valued() {
     Picture p{3, 2, {}};
@@ -155,15 +161,18 @@ TEST(PictureCodec, TiffAlphaComesBackStraight) {
     struct Case {
         std::string name;
         Picture stored;
-        std::uint16_t extra_sample;
+        test::TiffLayout layout;
         Picture expected;
         int slack;
     } cases[] = {
-        {"unassociated", straight, 2, straight, 0},
-        {"associated", premultiplied, 1, divided_out, 1},
+        {"unassociated", straight, {true, 2, {}}, straight, 0},
+        {"unassociated 16-bit", straight, {true, 2, {}, false, 16}, straight, 0},
+        {"grey unassociated", straight, {true, 2, {}, true}, grey_with_alpha(straight), 0},
+        {"grey unassociated 16-bit", straight, {true, 2, {}, true, 16}, grey_with_alpha(straight), 0},
+        {"associated", premultiplied, {true, 1, {}}, divided_out, 1},
     };
     for (const auto& c : cases) {
-        auto decoded = decode_picture_bytes(test::tiff(c.stored, {true, c.extra_sample, {}}), "");
+        auto decoded = decode_picture_bytes(test::tiff(c.stored, c.layout), "");
         ASSERT_TRUE(decoded.ok()) << c.name << ": " << decoded.error().detail;
         expect_pixels(*decoded, c.expected, c.slack, c.name);
     }

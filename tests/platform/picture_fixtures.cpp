@@ -288,8 +288,10 @@ std::string gif(const Picture& frame, std::uint16_t screen_width, std::uint16_t 
 }
 
 std::string tiff(const Picture& p, const TiffLayout& layout) {
-    const std::uint32_t spp = layout.alpha ? 4 : 3;
-    const std::uint32_t data_size = p.width * p.height * spp;
+    const std::uint32_t colours = layout.grey ? 1 : 3;
+    const std::uint32_t spp = colours + (layout.alpha ? 1 : 0);
+    const std::uint32_t bytes = layout.bits / 8;
+    const std::uint32_t data_size = p.width * p.height * spp * bytes;
     std::vector<std::uint32_t> widths = layout.widths;
     if (widths.empty()) widths.push_back(p.width);
     const std::uint16_t entries = static_cast<std::uint16_t>(9 + widths.size() + (layout.alpha ? 1 : 0));
@@ -303,18 +305,19 @@ std::string tiff(const Picture& p, const TiffLayout& layout) {
         put16le(s, tag);
         put16le(s, type);
         put32le(s, count);
-        if (type == 3 && count == 1) {
+        if (type == 3 && count <= 2) {
             put16le(s, value);
-            put16le(s, 0);
+            put16le(s, value);
         } else {
             put32le(s, value);
         }
     };
     for (std::uint32_t w : widths) entry(256, 4, 1, w);
     entry(257, 4, 1, p.height);
-    entry(258, 3, spp, bits_at);
+    // Up to two samples, the sizes fit in the entry itself.
+    entry(258, 3, spp, spp <= 2 ? layout.bits : bits_at);
     entry(259, 3, 1, 1);
-    entry(262, 3, 1, 2);
+    entry(262, 3, 1, layout.grey ? 1 : 2);
     entry(273, 4, 1, data_at);
     entry(277, 3, 1, spp);
     entry(278, 4, 1, p.height);
@@ -322,12 +325,18 @@ std::string tiff(const Picture& p, const TiffLayout& layout) {
     entry(284, 3, 1, 1);
     if (layout.alpha) entry(338, 3, 1, layout.extra_sample);
     put32le(s, 0);
-    for (std::uint32_t i = 0; i < spp; ++i) put16le(s, 8);
+    for (std::uint32_t i = 0; i < spp; ++i) put16le(s, layout.bits);
+    auto sample = [&](std::uint8_t v) {
+        if (bytes == 2) put16le(s, v * 257u);
+        else s.push_back(static_cast<char>(v));
+    };
     for (const Rgba& c : p.pixels) {
-        s.push_back(static_cast<char>(c.r));
-        s.push_back(static_cast<char>(c.g));
-        s.push_back(static_cast<char>(c.b));
-        if (layout.alpha) s.push_back(static_cast<char>(c.a));
+        sample(c.r);
+        if (!layout.grey) {
+            sample(c.g);
+            sample(c.b);
+        }
+        if (layout.alpha) sample(c.a);
     }
     return s;
 }

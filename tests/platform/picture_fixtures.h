@@ -43,11 +43,14 @@ std::string bmp24(const Picture& p);
 std::string gif(const Picture& frame, std::uint16_t screen_width, std::uint16_t screen_height,
                 std::uint16_t left = 0, std::uint16_t top = 0);
 
-// Uncompressed 8-bit RGB or RGBA, one strip, little-endian.
+// Uncompressed RGB or grey, with or without alpha, 8 or 16 bits a sample
+// (each 8-bit value v written as v * 257), one strip, little-endian.
 struct TiffLayout {
     bool alpha = false;
     std::uint16_t extra_sample = 2;    // of the alpha: 0 unspecified, 1 associated, 2 unassociated
     std::vector<std::uint32_t> widths;  // ImageWidth entries in order; empty: the picture's width once
+    bool grey = false;                  // from the red channel
+    std::uint16_t bits = 8;
 };
 std::string tiff(const Picture& p, const TiffLayout& layout);
 std::string tiff_rgb(const Picture& p);
