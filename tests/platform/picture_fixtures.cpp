@@ -146,6 +146,30 @@ std::string png_rgba(const Picture& p) { return png_encode(p, 4, 1, 6); }
 std::string png_grey(const Picture& p) { return png_encode(p, 1, 1, 0); }
 std::string png_rgb16(const Picture& p) { return png_encode(p, 3, 2, 2); }
 
+std::string png_rgba_interlaced(const Picture& p) {
+    // Adam7: each pass a small picture of its own, empty ones left out.
+    const std::uint32_t x0[7] = {0, 4, 0, 2, 0, 1, 0}, y0[7] = {0, 0, 4, 0, 2, 0, 1};
+    const std::uint32_t dx[7] = {8, 8, 4, 4, 2, 2, 1}, dy[7] = {8, 8, 8, 4, 4, 2, 2};
+    std::string raw;
+    for (int pass = 0; pass < 7; ++pass) {
+        if (x0[pass] >= p.width || y0[pass] >= p.height) continue;
+        for (std::uint32_t y = y0[pass]; y < p.height; y += dy[pass]) {
+            raw.push_back('\0');
+            for (std::uint32_t x = x0[pass]; x < p.width; x += dx[pass]) {
+                Rgba c = p.at(x, y);
+                raw += {static_cast<char>(c.r), static_cast<char>(c.g), static_cast<char>(c.b), static_cast<char>(c.a)};
+            }
+        }
+    }
+    std::string png = png_from_rows(p.width, p.height, 8, 6, raw);
+    png[8 + 8 + 12] = '\x01';  // the interlace method of IHDR
+    // The CRC of IHDR covers that byte.
+    std::string body = png.substr(12, 17);
+    const std::uint32_t crc = crc32_of(body);
+    for (int i = 0; i < 4; ++i) png[29 + i] = static_cast<char>(crc >> (24 - 8 * i));
+    return png;
+}
+
 std::string png_grey_key(std::uint32_t width, std::uint32_t height, int depth,
                          const std::vector<std::uint16_t>& samples, std::uint16_t transparent) {
     std::string raw;
@@ -218,7 +242,7 @@ std::string bmp24(const Picture& p) {
 }
 
 std::string gif(const Picture& frame, std::uint16_t screen_width, std::uint16_t screen_height, std::uint16_t left,
-                std::uint16_t top) {
+                std::uint16_t top, bool interlaced) {
     std::vector<Rgba> palette;
     int transparent = -1;
     std::vector<std::uint8_t> indices;
@@ -259,7 +283,17 @@ std::string gif(const Picture& frame, std::uint16_t screen_width, std::uint16_t 
     put16le(s, top);
     put16le(s, static_cast<std::uint16_t>(frame.width));
     put16le(s, static_cast<std::uint16_t>(frame.height));
-    s.push_back('\0');
+    s.push_back(interlaced ? '\x40' : '\0');
+    if (interlaced) {
+        std::vector<std::uint8_t> rows;
+        const std::uint32_t start[4] = {0, 4, 2, 1}, step[4] = {8, 8, 4, 2};
+        for (int pass = 0; pass < 4; ++pass) {
+            for (std::uint32_t y = start[pass]; y < frame.height; y += step[pass]) {
+                rows.insert(rows.end(), indices.begin() + y * frame.width, indices.begin() + (y + 1) * frame.width);
+            }
+        }
+        indices = rows;
+    }
     // Every index as a literal code of 9 bits, with a clear code often enough
     // that the decoder's table never grows past 9 bits.
     s.push_back('\x08');

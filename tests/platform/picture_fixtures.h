@@ -27,6 +27,8 @@ std::string png_rgba(const Picture& p);
 std::string png_grey(const Picture& p);
 // Colour type 2 (RGB), 16 bits a channel: each 8-bit value v written as v * 257.
 std::string png_rgb16(const Picture& p);
+// Colour type 6, 8 bits, interlaced (Adam7).
+std::string png_rgba_interlaced(const Picture& p);
 // Colour type 0 (grey) at 1, 2, 4, 8 or 16 bits, samples at that depth, with
 // a tRNS chunk naming the transparent grey.
 std::string png_grey_key(std::uint32_t width, std::uint32_t height, int depth,
@@ -39,9 +41,9 @@ std::string bmp24(const Picture& p);
 
 // One frame at (left, top) on a logical screen; colours indexed into a
 // palette built from the picture; the colour with alpha 0 becomes the
-// transparent index.
+// transparent index. Interlaced rows come in the format's four passes.
 std::string gif(const Picture& frame, std::uint16_t screen_width, std::uint16_t screen_height,
-                std::uint16_t left = 0, std::uint16_t top = 0);
+                std::uint16_t left = 0, std::uint16_t top = 0, bool interlaced = false);
 
 // Uncompressed RGB or grey, with or without alpha, 8 or 16 bits a sample
 // (each 8-bit value v written as v * 257), one strip, little-endian.
