@@ -4,7 +4,8 @@
 // tools run on the same files.
 //
 //   bench_diffpeer gen KIND LINES A B      KIND: edited heavy nounique shuffled alldiff hugeline bytes
-//   bench_diffpeer text A B [myers]        load both, compare_texts
+//   bench_diffpeer text A B [myers] [report]  load both, compare_texts; report: also
+//                                          whether the line diff alone hits its deadline
 //   bench_diffpeer hex A B [align]         byte comparison
 
 #include <fmt/format.h>
@@ -193,7 +194,7 @@ long peak_rss_kib() {
     return u.ru_maxrss;
 }
 
-int text(const std::string& pa, const std::string& pb, bool myers) {
+int text(const std::string& pa, const std::string& pb, bool myers, bool with_report) {
     const auto t0 = Clock::now();
     auto a = load_text_document(pa);
     auto b = load_text_document(pb);
@@ -211,7 +212,12 @@ int text(const std::string& pa, const std::string& pb, bool myers) {
         if (r.left) ++removed;
         if (r.right) ++added;
     }
-    // The line diff alone once more, untimed, to learn whether it hit the deadline.
+    std::printf("seconds=%.4f removed=%zu added=%zu", total, removed, added);
+    if (!with_report) {
+        std::printf("\n");
+        return 0;
+    }
+    // The line diff alone once more, to learn whether it hit the deadline.
     std::vector<std::string_view> ka, kb;
     for (std::size_t i = 0; i < a->lines.size(); ++i) ka.push_back(a->lines[i].text);
     for (std::size_t i = 0; i < b->lines.size(); ++i) kb.push_back(b->lines[i].text);
@@ -223,8 +229,7 @@ int text(const std::string& pa, const std::string& pb, bool myers) {
     const auto t1 = Clock::now();
     diff_ids(ia, ib, myers ? DiffAlgorithm::Myers : DiffAlgorithm::Patience, diff_deadline_in(kLineDiffTime), &report);
     const double diff_only = seconds_since(t1);
-    std::printf("seconds=%.4f removed=%zu added=%zu diff_seconds=%.4f deadline=%d bounded=%llu peak_mib=%.1f\n", total,
-                removed, added, diff_only, report.deadline_hit ? 1 : 0,
+    std::printf(" diff_seconds=%.4f deadline=%d bounded=%llu peak_mib=%.1f\n", diff_only, report.deadline_hit ? 1 : 0,
                 static_cast<unsigned long long>(report.bounded_splits), static_cast<double>(peak_rss_kib()) / 1024.0);
     return 0;
 }
@@ -248,9 +253,10 @@ int hex(const std::string& pa, const std::string& pb, bool align) {
 int main(int argc, char** argv) {
     const std::vector<std::string> args(argv + 1, argv + argc);
     if (args.size() == 5 && args[0] == "gen") return generate(args[1], std::stoul(args[2]), args[3], args[4]);
-    if (args.size() >= 3 && args[0] == "text") return text(args[1], args[2], args.size() > 3 && args[3] == "myers");
-    if (args.size() >= 3 && args[0] == "hex") return hex(args[1], args[2], args.size() > 3 && args[3] == "align");
+    const auto flag = [&](const char* f) { return std::find(args.begin() + 1, args.end(), f) != args.end(); };
+    if (args.size() >= 3 && args[0] == "text") return text(args[1], args[2], flag("myers"), flag("report"));
+    if (args.size() >= 3 && args[0] == "hex") return hex(args[1], args[2], flag("align"));
     std::fprintf(stderr,
-                 "usage: bench_diffpeer gen KIND LINES A B | text A B [myers] | hex A B [align]\n");
+                 "usage: bench_diffpeer gen KIND LINES A B | text A B [myers] [report] | hex A B [align]\n");
     return 2;
 }

@@ -66,9 +66,12 @@ private:
 // than it saves.
 constexpr std::size_t kReduceMin = 64;
 
-// The least cost bound of a middle-snake search; inputs this close are diffed
+// The cost bound of a middle-snake search is at least kMinCost unless the
+// range is very long (then at least kLeastCost): inputs this close are diffed
 // exactly.
-constexpr Index kMinCost = 256;
+constexpr Index kMinCost = 128;
+constexpr Index kCostWork = Index{1} << 26;
+constexpr Index kLeastCost = 16;
 
 class Differ {
 public:
@@ -305,13 +308,16 @@ private:
     }
 
     // The number of edit rounds one middle-snake search may explore before it
-    // settles for the furthest point reached. The total work is then about
-    // the range's length times the bound, however unlike the two sides are.
+    // settles for the furthest point reached: about the square root of the
+    // range's length and at least kMinCost, but less on very long ranges, so
+    // that the whole diff stays near kCostWork steps (it is about the length
+    // times the bound, however unlike the two sides are).
     static Index cost_bound(Index total) {
         Index root = 1;
         while (root * root < total) root *= 2;
         while (root * root > total) --root;
-        return std::max<Index>(kMinCost, root);
+        const Index wanted = std::max<Index>(kMinCost, root);
+        return std::max<Index>(kLeastCost, std::min<Index>(wanted, kCostWork / std::max<Index>(total, 1)));
     }
 
     // A point on a shortest edit path, found by searching from both ends at
