@@ -111,7 +111,10 @@ void append_key(std::string& out, const Importance& rules, std::string_view text
         out.append(text);
     } else {
         const Parts p = split_parts(text);
-        if (rules.leading_ws) out.append(text.substr(0, p.middle_start));
+        // A line of white space only is trailing white space as much as
+        // leading: ignoring trailing white space makes it equal to an empty line.
+        const bool blank = p.middle_start == text.size();
+        if (rules.leading_ws && !(blank && !rules.trailing_ws)) out.append(text.substr(0, p.middle_start));
         const std::string_view middle = text.substr(p.middle_start, p.middle_end - p.middle_start);
         if (rules.embedded_ws) {
             out.append(middle);
