@@ -234,6 +234,15 @@ TEST(SeqDiff, BoundedSearchDeepOnLongUnlikeInputs) {
     EXPECT_GT(report.bounded_splits, 0u);
     // Two random binary strings share far more than a third of their length.
     EXPECT_LT(cost, a.size() + b.size() - 2 * (a.size() / 3));
+
+    // Unrelated bytes, as two different binaries of the aligned byte view.
+    std::vector<std::uint8_t> x(400000), y(400000);
+    for (auto& v : x) v = static_cast<std::uint8_t>(g.pick(256));
+    for (auto& v : y) v = static_cast<std::uint8_t>(g.pick(256));
+    DiffReport bytes_report;
+    check_steps(x, y, diff_bytes(x, y, DiffAlgorithm::Myers, later(), &bytes_report));
+    EXPECT_FALSE(bytes_report.deadline_hit);
+    EXPECT_GT(bytes_report.bounded_splits, 0u);
 }
 
 TEST(SeqDiff, SparseIdsGiveTheSameDiffAsDenseOnes) {
