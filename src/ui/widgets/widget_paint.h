@@ -12,6 +12,20 @@ namespace miravel {
 // An outline of `width` points drawn inside the rectangle.
 void stroke_rect_inside(ImDrawList* painter, ImVec2 min, ImVec2 max, float rounding, float width, Color color);
 
+// Text painted from `pos` (its top left), line by line at each "\n", and of
+// each line only the characters that can show inside the painter's clip
+// rectangle: a text of any length costs the toolkit no more vertices than
+// fit in view (one painter holds at most 65,536).
+void paint_text_line(ImDrawList* painter, ImFont* font, float size, ImVec2 pos, ImU32 color, std::string_view text);
+
+// The same for a text wrapped at `wrap_width` points (words cut where one
+// does not fit a line); returns the height of the whole wrapped text.
+float paint_text_wrapped(ImDrawList* painter, ImFont* font, float size, ImVec2 pos, ImU32 color,
+                         std::string_view text, float wrap_width);
+
+// A wrapped text laid out as an item at the cursor, `wrap_width` wide.
+void wrapped_label(std::string_view text, ImFont* font, float size, Color color, float wrap_width);
+
 // Text centred on a point.
 void paint_text_centred(ImDrawList* painter, ImFont* font, float size, ImVec2 centre, Color color,
                         std::string_view text);
