@@ -151,7 +151,8 @@ public:
                 fb_[--r.bhi] = 0;
             }
             if (r.alo == r.ahi || r.blo == r.bhi) continue;
-            if (budget_.spend((r.ahi - r.alo) + (r.bhi - r.blo))) break;
+            // Past the deadline the ranges still waiting keep their common ends.
+            if (budget_.spend((r.ahi - r.alo) + (r.bhi - r.blo))) continue;
 
             ensure_counts();
             ensure_positions();
@@ -210,6 +211,8 @@ public:
             if (pa < r.ahi && pb < r.bhi) work.push_back({pa, r.ahi, pb, r.bhi});
         }
     }
+
+    std::uint64_t bounded_splits() const { return bounded_splits_; }
 
 private:
     static void bump(std::uint8_t& c) {
@@ -468,8 +471,6 @@ private:
     std::vector<std::uint8_t> in_a_, in_b_;  // presence or saturated counts per id, kept zero between uses
     std::vector<std::uint32_t> pos_b_;
     Diagonals vf_, vb_;
-
-public:
     std::uint64_t bounded_splits_ = 0;
 };
 
@@ -537,7 +538,7 @@ std::vector<DiffStep> diff_ids(std::span<const std::uint32_t> old_ids, std::span
     else differ.myers(0, n, 0, m);
     if (report) {
         report->deadline_hit = budget.expired();
-        report->bounded_splits = differ.bounded_splits_;
+        report->bounded_splits = differ.bounded_splits();
     }
     return steps_from_flags(fa, fb);
 }
