@@ -72,6 +72,7 @@ public:
 
     KeyQueue& keys() override { return keys_; }
     const std::vector<std::string>& dropped_files() const override { return frame_drops_; }
+    const std::string& typed_text() const override { return typed_; }
     bool close_requested() const override { return close_requested_; }
 
     void send_close() override { close_command_ = true; }
@@ -140,6 +141,7 @@ private:
     KeyQueue keys_;
     std::vector<std::string> pending_drops_;
     std::vector<std::string> frame_drops_;
+    std::string typed_;
     bool dropping_ = false;
     bool close_requested_ = false;
     bool close_cancelled_ = false;
@@ -206,8 +208,10 @@ bool SdlWindow::handle_event(const SDL_Event& ev) {
             frame_drops_.insert(frame_drops_.end(), pending_drops_.begin(), pending_drops_.end());
             pending_drops_.clear();
             return true;
-        case SDL_KEYUP:
         case SDL_TEXTINPUT:
+            typed_ += ev.text.text;
+            return true;
+        case SDL_KEYUP:
         case SDL_TEXTEDITING:
         case SDL_MOUSEMOTION:
         case SDL_MOUSEBUTTONDOWN:
@@ -309,6 +313,7 @@ void SdlWindow::run(FrameHandler& handler) {
         close_cancelled_ = false;
         keys_.clear();
         frame_drops_.clear();
+        typed_.clear();
         if (closing) break;
     }
 }
