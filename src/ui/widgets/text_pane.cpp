@@ -16,35 +16,6 @@ namespace {
 constexpr char kControlMark[] = "\xC2\xB7";  // ·
 constexpr char kReplacement[] = "\xEF\xBF\xBD";
 
-// Length of the UTF-8 sequence at `i`, or 0 when it is not a valid one (such
-// a byte is then shown as one replacement character).
-std::size_t sequence_length(std::string_view s, std::size_t i, char32_t& cp) {
-    const auto b0 = static_cast<unsigned char>(s[i]);
-    if (b0 < 0x80) {
-        cp = b0;
-        return 1;
-    }
-    std::size_t n;
-    char32_t min;
-    if ((b0 & 0xE0) == 0xC0) {
-        n = 2, cp = b0 & 0x1F, min = 0x80;
-    } else if ((b0 & 0xF0) == 0xE0) {
-        n = 3, cp = b0 & 0x0F, min = 0x800;
-    } else if ((b0 & 0xF8) == 0xF0) {
-        n = 4, cp = b0 & 0x07, min = 0x10000;
-    } else {
-        return 0;
-    }
-    if (i + n > s.size()) return 0;
-    for (std::size_t k = 1; k < n; ++k) {
-        const auto b = static_cast<unsigned char>(s[i + k]);
-        if ((b & 0xC0) != 0x80) return 0;
-        cp = (cp << 6) | (b & 0x3F);
-    }
-    if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return 0;
-    return n;
-}
-
 }  // namespace
 
 void pane_display_into(std::string_view line, const std::vector<ByteRange>& ranges, PaneDisplay& out) {
@@ -59,7 +30,7 @@ void pane_display_into(std::string_view line, const std::vector<ByteRange>& rang
     std::size_t i = 0;
     while (i < line.size() && column < kPaneMaxColumns) {
         char32_t cp = 0;
-        std::size_t n = sequence_length(line, i, cp);
+        std::size_t n = utf8_sequence(line, i, cp);
         const std::size_t at = text.size();
         if (n == 0) {
             n = 1;
