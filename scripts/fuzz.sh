@@ -12,6 +12,10 @@ fi
 name="$1"
 minutes="${2:-5}"
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+if ! [[ "$minutes" =~ ^[1-9][0-9]*$ ]]; then
+  echo "MINUTOS deve ser um número inteiro positivo" >&2
+  exit 2
+fi
 if [ ! -f "$root/tests/fuzz/$name.cpp" ]; then
   echo "não existe alvo $name em tests/fuzz" >&2
   exit 2
