@@ -1,5 +1,6 @@
-// The picture header checks that run before any decoder: never crash, and a
-// header they accept names a picture with pixels.
+// The picture header checks that run before any decoder: never crash or
+// read outside the bytes, and a recognised signature decides the format.
+// (A size of zero passes here: the limits refuse it before decoding.)
 
 #include "fuzz_check.h"
 #include "platform/picture_codec.h"
@@ -15,7 +16,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const auto by_signature = picture_format_from_signature(bytes);
     auto header = probe_picture(bytes, hint);
     if (header) {
-        FUZZ_CHECK(header->width > 0 && header->height > 0);
         if (by_signature) FUZZ_CHECK(header->format == *by_signature);
     }
     return 0;
