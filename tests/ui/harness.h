@@ -13,8 +13,8 @@
 
 #include "platform/gui_context.h"
 #include "support/test_support.h"
-#include "ui/app.h"
-#include "ui/tab.h"
+#include "ui/shell/app.h"
+#include "ui/shell/tab.h"
 
 namespace miravel::test {
 

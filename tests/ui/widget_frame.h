@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "platform/gui_context.h"
-#include "ui/theme.h"
+#include "ui/shell/theme.h"
 
 namespace miravel::test {
 
