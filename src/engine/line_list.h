@@ -119,8 +119,8 @@ public:
     LineList() = default;
     LineList(const std::vector<TextLine>& lines);  // NOLINT: implicit, lists read like vectors
     LineList(std::initializer_list<TextLine> lines);
-    LineList(std::span<const TextLine> lines);
-    LineList(std::span<const TextLineView> lines);
+    explicit LineList(std::span<const TextLine> lines);
+    explicit LineList(std::span<const TextLineView> lines);
 
     // Splits `text` into lines that point into it; `owner` keeps it alive.
     static LineList split(std::shared_ptr<const void> owner, std::string_view text);
