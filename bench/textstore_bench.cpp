@@ -17,6 +17,7 @@
 #include <deque>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <random>
 #include <string>
 
@@ -59,7 +60,7 @@ TextDocument load(const std::string& path) {
 
 class TempPair {
 public:
-    explicit TempPair(std::size_t lines) {
+    explicit TempPair(std::size_t lines, bool cr_only = false) {
         const bool short_lines = lines > 800000;  // under the text limit
         std::random_device rd;
         folder_ = fs::temp_directory_path() / fmt::format("miravel-textstore-bench-{}", rd());
@@ -67,6 +68,16 @@ public:
         left = (folder_ / "a.txt").string();
         right = (folder_ / "b.txt").string();
         bench::write_text_pair(left, right, lines, short_lines);
+        if (cr_only)
+            for (const std::string& path : {left, right}) {
+                std::string text;
+                {
+                    std::ifstream in(path, std::ios::binary);
+                    text.assign(std::istreambuf_iterator<char>(in), {});
+                }
+                std::replace(text.begin(), text.end(), '\n', '\r');
+                std::ofstream(path, std::ios::binary) << text;
+            }
     }
     ~TempPair() {
         std::error_code ec;
@@ -167,10 +178,23 @@ void BM_Load(benchmark::State& state) {
     }
 }
 
+// Texts whose lines all end with a lone CR, about 8 MiB each.
+void BM_LoadAndCompareCrOnly(benchmark::State& state) {
+    TempPair pair(static_cast<std::size_t>(state.range(0)), true);
+    std::size_t rows = 0;
+    for (auto _ : state) {
+        TextDocument a = load(pair.left), b = load(pair.right);
+        rows = compare_texts(a.lines, b.lines, Importance{}).size();
+    }
+    state.counters["rows"] = static_cast<double>(rows);
+    state.counters["MiB_each"] = static_cast<double>(fs::file_size(pair.left)) / (1024.0 * 1024.0);
+}
+
 BENCHMARK(BM_SixtyEditsWithSnapshots)->Arg(500000)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Snapshot)->Arg(500000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_OneLineEdit)->Arg(500000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Load)->Arg(500000)->Arg(2000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadAndCompareCrOnly)->Arg(190000)->Unit(benchmark::kMillisecond);
 
 int write_pair_command(int argc, char** argv) {
     if (argc != 5 && !(argc == 6 && std::string_view(argv[5]) == "short")) {

@@ -103,6 +103,13 @@ void LineList::Index::reindex() {
     }
 }
 
+void LineList::push_blocks(std::vector<std::shared_ptr<const LineBlock>> blocks) {
+    for (auto& block : blocks) {
+        const auto count = static_cast<std::uint32_t>(block->lines.size());
+        own().push({std::move(block), 0, count});
+    }
+}
+
 LineList::LineList(const std::vector<TextLine>& lines) : LineList(std::span<const TextLine>(lines)) {}
 
 LineList::LineList(std::initializer_list<TextLine> lines)
@@ -111,20 +118,20 @@ LineList::LineList(std::initializer_list<TextLine> lines)
 LineList::LineList(std::span<const TextLine> lines) {
     ListBuilder b;
     for (const TextLine& l : lines) b.add(l.text, l.ending);
-    for (auto& block : b.finish()) own().push({block, 0, static_cast<std::uint32_t>(block->lines.size())});
+    push_blocks(b.finish());
 }
 
 LineList::LineList(std::span<const TextLineView> lines) {
     ListBuilder b;
     for (const TextLineView& l : lines) b.add(l.text, l.ending);
-    for (auto& block : b.finish()) own().push({block, 0, static_cast<std::uint32_t>(block->lines.size())});
+    push_blocks(b.finish());
 }
 
 LineList LineList::from_texts(std::span<const std::string> texts, LineEnding ending) {
     ListBuilder b;
     for (const std::string& t : texts) b.add(t, ending);
     LineList out;
-    for (auto& block : b.finish()) out.own().push({block, 0, static_cast<std::uint32_t>(block->lines.size())});
+    out.push_blocks(b.finish());
     return out;
 }
 
@@ -132,7 +139,7 @@ LineList LineList::with_endings(LineEnding ending) const {
     ListBuilder b;
     for (TextLineView l : *this) b.add(l.text, ending);
     LineList out;
-    for (auto& block : b.finish()) out.own().push({block, 0, static_cast<std::uint32_t>(block->lines.size())});
+    out.push_blocks(b.finish());
     return out;
 }
 

@@ -191,6 +191,7 @@ private:
 
     // The index, copied first when another list shares it.
     Index& own();
+    void push_blocks(std::vector<std::shared_ptr<const LineBlock>> blocks);
 
     std::shared_ptr<Index> index_;  // changed only while no other list holds it
 };
