@@ -170,6 +170,24 @@ void BM_OneLineEdit(benchmark::State& state) {
     state.counters["pieces"] = static_cast<double>(a.lines.piece_count());
 }
 
+// Reading every line of a loaded 500,000-line document, in order and by index.
+void BM_ReadLines(benchmark::State& state) {
+    TempPair pair(static_cast<std::size_t>(state.range(0)));
+    TextDocument a = load(pair.left);
+    replace_lines(a, 1000, 1001, {"x"});  // as after an edit
+    const bool by_index = state.range(1) != 0;
+    for (auto _ : state) {
+        std::size_t total = 0;
+        if (by_index)
+            for (std::size_t i = 0; i < a.lines.size(); ++i) total += a.lines[i].text.size();
+        else
+            for (TextLineView l : a.lines) total += l.text.size();
+        benchmark::DoNotOptimize(total);
+    }
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * a.lines.size()));
+    state.SetLabel(by_index ? "operator[]" : "range-for");
+}
+
 void BM_Load(benchmark::State& state) {
     TempPair pair(static_cast<std::size_t>(state.range(0)));
     for (auto _ : state) {
@@ -193,6 +211,7 @@ void BM_LoadAndCompareCrOnly(benchmark::State& state) {
 BENCHMARK(BM_SixtyEditsWithSnapshots)->Arg(500000)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Snapshot)->Arg(500000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_OneLineEdit)->Arg(500000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ReadLines)->Args({500000, 0})->Args({500000, 1})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Load)->Arg(500000)->Arg(2000000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoadAndCompareCrOnly)->Arg(190000)->Unit(benchmark::kMillisecond);
 
