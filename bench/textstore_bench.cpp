@@ -61,7 +61,7 @@ TextDocument load(const std::string& path) {
 class TempPair {
 public:
     explicit TempPair(std::size_t lines, bool cr_only = false) {
-        const bool short_lines = lines > 800000;  // under the text limit
+        const bool short_lines = lines > 900000;  // under the text limit
         std::random_device rd;
         folder_ = fs::temp_directory_path() / fmt::format("miravel-textstore-bench-{}", rd());
         fs::create_directories(folder_);
@@ -99,9 +99,10 @@ struct TextSnapshot {
     std::uint64_t edit_counts[2] = {0, 0};
 };
 
-// 60 one-line edits in a row, alternating between two 500,000-line documents,
-// each one preceded by a snapshot of both, as the text comparison's undo does.
-// Runs first, so the process's peak is its own.
+// 60 one-line edits in a row, alternating between two documents (500,000
+// lines, and 880,000 lines of almost 40 MiB), each one preceded by a snapshot
+// of both, as the text comparison's undo does. Runs first, so the process's
+// peak is its own.
 void BM_SixtyEditsWithSnapshots(benchmark::State& state) {
     const std::size_t lines = static_cast<std::size_t>(state.range(0));
     TempPair pair(lines);
@@ -136,6 +137,8 @@ void BM_SixtyEditsWithSnapshots(benchmark::State& state) {
     }
     const double peak = peak_mib();
     const double docs = loaded - before;
+    state.counters["files_MiB"] =
+        static_cast<double>(fs::file_size(pair.left) + fs::file_size(pair.right)) / (1024.0 * 1024.0);
     state.counters["docs_MiB"] = docs;
     state.counters["process_after_load_MiB"] = loaded;
     state.counters["peak_after_load_MiB"] = loaded_peak;
@@ -208,7 +211,7 @@ void BM_LoadAndCompareCrOnly(benchmark::State& state) {
     state.counters["MiB_each"] = static_cast<double>(fs::file_size(pair.left)) / (1024.0 * 1024.0);
 }
 
-BENCHMARK(BM_SixtyEditsWithSnapshots)->Arg(500000)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SixtyEditsWithSnapshots)->Arg(500000)->Arg(880000)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Snapshot)->Arg(500000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_OneLineEdit)->Arg(500000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ReadLines)->Args({500000, 0})->Args({500000, 1})->Unit(benchmark::kMillisecond);

@@ -43,7 +43,7 @@ struct TextLineView {
 
     TextLineView() = default;
     TextLineView(std::string_view t, LineEnding e) : text(t), ending(e) {}
-    TextLineView(const TextLine& line) : text(line.text), ending(line.ending) {}  // NOLINT: implicit on purpose
+    TextLineView(const TextLine& line) : text(line.text), ending(line.ending) {}  // implicit: a line reads as a view
 
     TextLine to_line() const { return TextLine{std::string(text), ending}; }
     bool operator==(const TextLineView&) const = default;
@@ -118,7 +118,7 @@ public:
     using iterator = const_iterator;
 
     LineList() = default;
-    LineList(const std::vector<TextLine>& lines);  // NOLINT: implicit, lists read like vectors
+    LineList(const std::vector<TextLine>& lines);  // implicit, so lists read like vectors
     LineList(std::initializer_list<TextLine> lines);
     explicit LineList(std::span<const TextLine> lines);
     explicit LineList(std::span<const TextLineView> lines);
