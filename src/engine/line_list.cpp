@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #include <limits>
 #include <ostream>
 
@@ -51,6 +54,52 @@ private:
     std::vector<LineBlock::Line> lines_;
     std::array<std::uint32_t, 4> counts_{};
     std::vector<std::shared_ptr<const LineBlock>> blocks_;
+};
+
+// The positions of the CR and LF bytes of a text, in order, found 64 bytes at
+// a time.
+class BreakFinder {
+public:
+    BreakFinder(const char* data, std::size_t n) : data_(data), n_(n) { mask_ = scan(0); }
+
+    // The next position, or the text's size when there is none left.
+    std::size_t next() {
+        while (mask_ == 0) {
+            base_ += 64;
+            if (base_ >= n_) return n_;
+            mask_ = scan(base_);
+        }
+        const std::size_t at = base_ + static_cast<std::size_t>(__builtin_ctzll(mask_));
+        mask_ &= mask_ - 1;
+        return at;
+    }
+
+private:
+    std::uint64_t scan(std::size_t from) const {
+        const char* p = data_ + from;
+        std::uint64_t mask = 0;
+#if defined(__SSE2__)
+        if (from + 64 <= n_) {
+            const __m128i lf = _mm_set1_epi8('\n');
+            const __m128i cr = _mm_set1_epi8('\r');
+            for (int k = 0; k < 4; ++k) {
+                const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * k));
+                const __m128i hit = _mm_or_si128(_mm_cmpeq_epi8(v, lf), _mm_cmpeq_epi8(v, cr));
+                mask |= static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm_movemask_epi8(hit))) << (16 * k);
+            }
+            return mask;
+        }
+#endif
+        const std::size_t count = std::min<std::size_t>(64, n_ - from);
+        for (std::size_t k = 0; k < count; ++k)
+            if (p[k] == '\n' || p[k] == '\r') mask |= std::uint64_t{1} << k;
+        return mask;
+    }
+
+    const char* data_;
+    std::size_t n_;
+    std::size_t base_ = 0;
+    std::uint64_t mask_ = 0;
 };
 
 }  // namespace
@@ -147,10 +196,7 @@ LineList LineList::split(std::shared_ptr<const void> owner, std::string_view tex
     LineList out;
     const char* const data = text.data();
     const std::size_t n = text.size();
-    const auto find = [&](char c, std::size_t from) -> std::size_t {
-        const void* hit = std::memchr(data + from, c, n - from);
-        return hit ? static_cast<std::size_t>(static_cast<const char*>(hit) - data) : n;
-    };
+    BreakFinder breaks(data, n);
 
     std::shared_ptr<LineBlock> block;
     std::size_t block_start = 0;
@@ -161,15 +207,11 @@ LineList LineList::split(std::shared_ptr<const void> owner, std::string_view tex
         block.reset();
     };
 
-    // The next LF and the next CR are each searched once from where the last
-    // search ended, so a text with only one kind of ending stays linear.
-    std::size_t next_lf = n == 0 ? 0 : find('\n', 0);
-    std::size_t next_cr = n == 0 ? 0 : find('\r', 0);
+    // One pass over the text: every CR and LF is looked at once.
     std::size_t start = 0;
     while (start < n) {
-        if (next_lf < start) next_lf = find('\n', start);
-        if (next_cr < start) next_cr = find('\r', start);
-        const std::size_t end = std::min(next_lf, next_cr);
+        std::size_t end = breaks.next();
+        while (end < start) end = breaks.next();  // the LF of a CR LF already taken
         LineEnding ending;
         std::size_t next;
         if (end == n) {
