@@ -251,8 +251,7 @@ class BlockAligner {
 public:
     BlockAligner(const LineList& left, const LineList& right, const SideKeys& lkeys, const SideKeys& rkeys,
                  const Importance& rules, std::vector<TextRow>& rows)
-        : left_(left), right_(right), lkeys_(lkeys), rkeys_(rkeys), rules_(rules), rows_(rows),
-          counts_(kAsciiPairs, 0) {}
+        : left_(left), right_(right), lkeys_(lkeys), rkeys_(rkeys), rules_(rules), rows_(rows) {}
 
     void align(std::size_t l0, std::size_t a, std::size_t r0, std::size_t b) {
         if (a == 0 || b == 0 || a * b > kMaxAlignedPairs) {
@@ -380,7 +379,8 @@ private:
                     prev < 0x80 && cp < 0x80
                         ? static_cast<std::uint32_t>(prev << 7 | cp)
                         : kAsciiPairs + ids_.intern((static_cast<std::uint64_t>(prev) << 32) | cp);
-                if (id >= counts_.size()) counts_.resize(std::max<std::size_t>(id + 1, 2 * counts_.size()), 0);
+                if (id >= counts_.size())
+                    counts_.resize(std::max<std::size_t>({id + 1, 2 * counts_.size(), kAsciiPairs}), 0);
                 if (counts_[id]++ == 0) runs_.push_back({id, 0});
             }
             prev = cp;
