@@ -7,23 +7,24 @@
 namespace {
 
 using namespace miravel;
-using Lines = std::vector<std::string>;
-
-void append(Lines& to, const Lines& from) { to.insert(to.end(), from.begin(), from.end()); }
+LineList lines_of(std::string_view text) {
+    const auto texts = fuzz::lines_of(text);
+    return LineList::from_texts(texts, LineEnding::Lf);
+}
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     auto cut = fuzz::parts(fuzz::as_text(data, size), 3);
-    const Lines base = fuzz::lines_of(cut[0]), left = fuzz::lines_of(cut[1]), right = fuzz::lines_of(cut[2]);
+    const LineList base = lines_of(cut[0]), left = lines_of(cut[1]), right = lines_of(cut[2]);
 
     const auto chunks = merge3_texts(base, left, right);
-    Lines all_base, all_left, all_right;
+    LineList all_base, all_left, all_right;
     bool conflict = false;
     for (const MergeChunk& c : chunks) {
-        append(all_base, c.base);
-        append(all_left, c.left);
-        append(all_right, c.right);
+        all_base.append(c.base);
+        all_left.append(c.left);
+        all_right.append(c.right);
         FUZZ_CHECK(!c.base.empty() || !c.left.empty() || !c.right.empty());
         FUZZ_CHECK(c.choice == default_choice(c.kind));
         switch (c.kind) {
