@@ -14,14 +14,13 @@
 #include <vector>
 
 #include "engine/textdiff.h"
+#include "ui/shell/fonts.h"
 #include "ui/shell/theme.h"
 
 namespace miravel {
 
 inline constexpr float kTextRowHeight = 19.0f;
 inline constexpr float kLineNumberWidth = 54.0f;
-inline constexpr float kLineTextSize = 13.5f;
-inline constexpr float kLineNumberSize = 11.5f;
 inline constexpr std::size_t kPaneMaxColumns = 2000;
 inline constexpr std::size_t kPaneTabStop = 4;
 
