@@ -268,7 +268,10 @@ bool text_field(GuiContext& gui, std::string_view id, std::string& value, const 
 
     // The toolkit's text ends at its terminating NUL.
     buffer.resize(std::strlen(buffer.c_str()));
-    if (changed && !codec->failed()) {
+    // With EnterReturnsTrue the toolkit answers only at Enter, yet it has
+    // written every edit: look at the text itself.
+    const bool written = changed || (editing && buffer != g_active.buffer);
+    if (written && !codec->failed()) {
         std::string decoded = codec->decode(buffer);
         changed = decoded != value;
         value = std::move(decoded);
