@@ -49,8 +49,11 @@ struct Frame {
                 const float left = row.min.x + side * pane_w;
                 const std::uint64_t n = row.index;
                 line.clear();
-                fmt::format_to(std::back_inserter(line), "\tlinha {} valor = {};\t// comentário ção {}", n,
-                               n * 7919 % 100003 + static_cast<std::uint64_t>(side), n % 97);
+                if (!long_line.empty())
+                    line = long_line;
+                else
+                    fmt::format_to(std::back_inserter(line), "\tlinha {:08} valor = {:06};\t// comentário ção {:02}", n,
+                                   n * 7919 % 100003 + static_cast<std::uint64_t>(side), n % 97);
                 ranges.assign(1, ByteRange{8, 14});
                 line_number_label(dl, ImVec2(left, row.min.y), ImVec2(left + kLineNumberWidth, row.max.y), n,
                                   palette[2], palette[8]);
@@ -65,6 +68,7 @@ struct Frame {
     Palette palette;
     float hscroll = 0.0f;
     std::string line;
+    std::string long_line;  // when set, every row shows it
     std::vector<ByteRange> ranges;
 };
 
@@ -84,7 +88,23 @@ void BM_BodyFrame(benchmark::State& state) {
     state.counters["vertices"] = static_cast<double>(ImGui::GetDrawData() ? ImGui::GetDrawData()->TotalVtxCount : 0);
 }
 
+// Every row a line of 5,000 characters, scrolled sideways to its 1,500th column.
+void BM_BodyFrameLongLines(benchmark::State& state) {
+    VirtualListState list;
+    std::string l;
+    while (l.size() < 5000) l += "palavra\tção ";
+    frame().long_line = l;
+    frame().hscroll = 1500 * 8.0f;
+    for (auto _ : state) {
+        scroll_to_row(list, static_cast<std::uint64_t>(state.range(0)), RowAlign::Top);
+        frame().run(list);
+    }
+    frame().long_line.clear();
+    frame().hscroll = 0;
+}
+
 BENCHMARK(BM_BodyFrame)->Arg(0)->Arg(5'000'000)->Arg(9'999'950)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_BodyFrameLongLines)->Arg(5'000'000)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
@@ -104,5 +124,7 @@ int main(int argc, char** argv) {
     if (top > 0) std::printf("  %-24s %8.3f ms\n", "top", top * 1e3);
     if (mid > 0 && top > 0) std::printf("  %-24s %8.3f ms   ratio to top %.2f\n", "middle (row 5,000,000)", mid * 1e3, mid / top);
     if (end > 0 && top > 0) std::printf("  %-24s %8.3f ms   ratio to top %.2f\n", "end", end * 1e3, end / top);
+    const double wide = get("BM_BodyFrameLongLines/5000000");
+    if (wide > 0) std::printf("  %-24s %8.3f ms\n", "5,000-character lines", wide * 1e3);
     return 0;
 }
