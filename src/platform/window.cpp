@@ -54,6 +54,7 @@ public:
 
     KeyQueue& keys() override { return keys_; }
     const std::vector<std::string>& dropped_files() const override { return frame_drops_; }
+    const std::string& typed_text() const override { return typed_; }
     bool close_requested() const override { return close_requested_; }
 
     void send_close() override { close_command_ = true; }
@@ -123,6 +124,7 @@ private:
     KeyInput key_input_;
     std::vector<std::string> pending_drops_;
     std::vector<std::string> frame_drops_;
+    std::string typed_;
     bool dropping_ = false;
     bool close_requested_ = false;
     bool close_cancelled_ = false;
@@ -187,6 +189,9 @@ bool SdlWindow::handle_event(const SDL_Event& ev) {
             pending_drops_.clear();
             return true;
         case SDL_TEXTINPUT:
+            typed_ += ev.text.text;
+            return true;
+        case SDL_KEYUP:
         case SDL_TEXTEDITING:
         case SDL_MOUSEMOTION:
         case SDL_MOUSEBUTTONDOWN:
@@ -289,6 +294,7 @@ void SdlWindow::run(FrameHandler& handler) {
         keys_.clear();
         key_input_.end_frame(ImGui::GetIO());
         frame_drops_.clear();
+        typed_.clear();
         if (closing) break;
     }
 }
