@@ -158,27 +158,29 @@ Result<ScanLevel> scan_level(const ScanContext& ctx, const std::string& parent_r
         level.children.push_back(std::move(node));
     }
 
-    // Subfolders go to idle helpers, or are scanned here.
+    // Subfolders are scanned here and by idle helpers.
     ScanStop local_stop;
     ScanStop& stop = ctx.stop ? *ctx.stop : local_stop;
-    ScanPool::Group group;
-    for (CompareNode& node : level.children) {
-        if (!node.is_dir) continue;
-        auto scan = [&ctx, &node, &stop, &left_folder, &right_folder, depth] {
-            auto sub = scan_level(ctx, node.rel_path, side_path(left_folder, node.left, node.name),
-                                  side_path(right_folder, node.right, node.name), depth + 1);
-            if (!sub) {
-                stop.set(std::move(sub).error());
-                return;
-            }
-            node.children = std::move(sub->children);
-            node.error = std::move(sub->error);
-        };
-        if (ctx.pool && ctx.pool->try_hand_out(group, scan)) continue;
-        scan();
-        if (stop.is_set()) break;
+    std::vector<CompareNode*> folders;
+    for (CompareNode& node : level.children)
+        if (node.is_dir) folders.push_back(&node);
+    auto scan = [&](std::size_t i) {
+        if (stop.is_set()) return;
+        CompareNode& node = *folders[i];
+        auto sub = scan_level(ctx, node.rel_path, side_path(left_folder, node.left, node.name),
+                              side_path(right_folder, node.right, node.name), depth + 1);
+        if (!sub) {
+            stop.set(std::move(sub).error());
+            return;
+        }
+        node.children = std::move(sub->children);
+        node.error = std::move(sub->error);
+    };
+    if (ctx.pool) {
+        ctx.pool->for_each(folders.size(), scan);
+    } else {
+        for (std::size_t i = 0; i < folders.size() && !stop.is_set(); ++i) scan(i);
     }
-    if (ctx.pool) ctx.pool->wait(group);
     if (stop.is_set()) return make_err(stop.text());
     if (ctx.masks_active)
         std::erase_if(level.children, [](const CompareNode& n) { return n.is_dir && n.children.empty() && !n.error; });

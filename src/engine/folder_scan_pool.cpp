@@ -1,5 +1,7 @@
 #include "engine/folder_scan_pool.h"
 
+#include <algorithm>
+
 namespace miravel {
 
 ScanPool::ScanPool(std::size_t helpers) {
@@ -16,56 +18,52 @@ ScanPool::~ScanPool() {
     for (auto& t : threads_) t.join();
 }
 
-bool ScanPool::hand_out(Group& group, std::function<void()> task) {
+void ScanPool::for_each(std::size_t n, const std::function<void(std::size_t)>& task) {
+    if (n < 2 || threads_.empty()) {
+        for (std::size_t i = 0; i < n; ++i) task(i);
+        return;
+    }
+    Level level{n, &task};
+    std::size_t wake = 0;
     {
         std::lock_guard lock(mutex_);
-        if (idle_ <= queue_.size()) return false;
-        ++group.open;
-        queue_.push_back(Task{&group, std::move(task)});
+        levels_.push_back(&level);
+        wake = std::min(idle_, n - 1);
     }
-    wake_.notify_one();
-    return true;
-}
+    for (std::size_t i = 0; i < wake; ++i) wake_.notify_one();
 
-void ScanPool::finish(Group& group) {
-    {
-        std::lock_guard lock(mutex_);
-        --group.open;
-    }
-    done_.notify_all();
-}
+    std::size_t mine = 0;
+    for (std::size_t i; (i = level.next.fetch_add(1)) < n; ++mine) task(i);
 
-void ScanPool::wait(Group& group) {
     std::unique_lock lock(mutex_);
-    while (group.open > 0) {
-        if (!queue_.empty()) {
-            Task task = std::move(queue_.back());
-            queue_.pop_back();
-            lock.unlock();
-            task.run();
-            finish(*task.group);
-            lock.lock();
-            continue;
-        }
-        done_.wait(lock, [&] { return group.open == 0 || !queue_.empty(); });
-    }
+    levels_.erase(std::find(levels_.begin(), levels_.end(), &level));
+    level.done += mine;
+    done_.wait(lock, [&] { return level.done == n; });
 }
 
 void ScanPool::work() {
     std::unique_lock lock(mutex_);
-    for (;;) {
-        ++idle_;
-        idle_hint_.store(idle_, std::memory_order_relaxed);
-        wake_.wait(lock, [&] { return stop_ || !queue_.empty(); });
-        --idle_;
-        idle_hint_.store(idle_, std::memory_order_relaxed);
-        if (stop_) return;
-        Task task = std::move(queue_.back());
-        queue_.pop_back();
+    while (!stop_) {
+        Level* level = nullptr;
+        std::size_t index = 0;
+        for (Level* l : levels_) {
+            index = l->next.fetch_add(1);
+            if (index < l->n) {
+                level = l;
+                break;
+            }
+        }
+        if (!level) {
+            ++idle_;
+            wake_.wait(lock);
+            --idle_;
+            continue;
+        }
         lock.unlock();
-        task.run();
-        finish(*task.group);
+        (*level->task)(index);
         lock.lock();
+        // The owner leaves once done reaches n; the level is not touched after.
+        if (++level->done == level->n) done_.notify_all();
     }
 }
 

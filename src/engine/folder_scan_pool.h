@@ -1,7 +1,7 @@
 #pragma once
-// Helper threads of one folder scan. A level hands a subfolder to a helper
-// only while one is idle, and runs it itself otherwise: a tree of many small
-// folders then costs a handoff per idle moment, not one per folder.
+// Helper threads of one folder scan. A level's subfolders are taken one by
+// one with an atomic counter, by the level's own thread and by helpers with
+// nothing to do; the lock is only taken per level and per stolen folder.
 
 #include <atomic>
 #include <condition_variable>
@@ -10,7 +10,6 @@
 #include <mutex>
 #include <string>
 #include <thread>
-#include <utility>
 #include <vector>
 
 namespace miravel {
@@ -37,42 +36,30 @@ private:
 
 class ScanPool {
 public:
-    // The tasks handed out by one level.
-    struct Group {
-        std::size_t open = 0;  // guarded by the pool's mutex
-    };
-
     explicit ScanPool(std::size_t helpers);
-    ~ScanPool();  // waits for the helpers; every group must have been waited for
+    ~ScanPool();
     ScanPool(const ScanPool&) = delete;
     ScanPool& operator=(const ScanPool&) = delete;
 
-    // Queues `task` for an idle helper and says true, or says false when no
-    // helper is idle: then the caller runs it itself.
-    template <class F>
-    bool try_hand_out(Group& group, F&& task) {
-        if (idle_hint_.load(std::memory_order_relaxed) == 0) return false;
-        return hand_out(group, std::function<void()>(std::forward<F>(task)));
-    }
-    // Returns when every task of the group has ended, running queued tasks
-    // of any group meanwhile.
-    void wait(Group& group);
+    // Runs task(i) for every i below n and returns when all have run. This
+    // thread takes them in order while idle helpers take from the oldest
+    // level that still has some, which is the shallowest: the biggest pieces.
+    void for_each(std::size_t n, const std::function<void(std::size_t)>& task);
 
 private:
-    struct Task {
-        Group* group;
-        std::function<void()> run;
+    struct Level {
+        std::size_t n;
+        const std::function<void(std::size_t)>* task;
+        std::atomic<std::size_t> next{0};  // the next index to take
+        std::size_t done = 0;              // guarded by the mutex
     };
-    bool hand_out(Group& group, std::function<void()> task);
     void work();
-    void finish(Group& group);
 
     std::mutex mutex_;
-    std::condition_variable wake_;  // helpers: a task or the end
-    std::condition_variable done_;  // waiters: a task ended
-    std::vector<Task> queue_;       // the newest first out: it is the deepest
+    std::condition_variable wake_;  // helpers: a level or the end
+    std::condition_variable done_;  // owners: an index taken by a helper ended
+    std::vector<Level*> levels_;    // oldest first
     std::size_t idle_ = 0;
-    std::atomic<std::size_t> idle_hint_{0};  // idle_ without the lock, for the quick "no"
     bool stop_ = false;
     std::vector<std::thread> threads_;
 };

@@ -35,12 +35,12 @@ bool times_equal(std::int64_t d, const Options& o) {
     return false;
 }
 
-// Fills `buf` until it is full or the file ends. A broken pipe counts as the
-// end of the file.
-IoResult<std::size_t> fill_block(InputFile& file, std::uint8_t* buf) {
+// Fills `buf` with `want` bytes or until the file ends. A broken pipe counts
+// as the end of the file.
+IoResult<std::size_t> fill_block(InputFile& file, std::uint8_t* buf, std::size_t want) {
     std::size_t got = 0;
-    while (got < kBlock) {
-        auto n = file.read(buf + got, kBlock - got);
+    while (got < want) {
+        auto n = file.read(buf + got, want - got);
         if (!n) {
             if (n.error().kind == IoErrorKind::BrokenPipe) break;
             return Err<IoError>{n.error()};
@@ -208,16 +208,21 @@ IoResult<bool> files_equal_bytes(const std::string& path_a, const std::string& p
     if (!b) return Err<IoError>{b.error()};
     if (a->meta().size != b->meta().size) return false;
 
+    // The bytes the two files held when opened: reading stops at that size,
+    // which spares the reads that only find the end.
     thread_local std::vector<std::uint8_t> buf_a(kBlock), buf_b(kBlock);
-    for (;;) {
-        auto na = fill_block(*a, buf_a.data());
+    for (std::uint64_t left = a->meta().size; left > 0;) {
+        const std::size_t want = left < kBlock ? static_cast<std::size_t>(left) : kBlock;
+        auto na = fill_block(*a, buf_a.data(), want);
         if (!na) return Err<IoError>{na.error()};
-        auto nb = fill_block(*b, buf_b.data());
+        auto nb = fill_block(*b, buf_b.data(), want);
         if (!nb) return Err<IoError>{nb.error()};
         if (*na != *nb) return false;
-        if (*na == 0) return true;
+        if (*na == 0) return true;  // both shrank alike
         if (std::memcmp(buf_a.data(), buf_b.data(), *na) != 0) return false;
+        left -= *na;
     }
+    return true;
 }
 
 bool same_link_target(const std::string& a, const std::string& b) { return components(a) == components(b); }

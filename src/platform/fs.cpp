@@ -52,8 +52,7 @@ IoResult<int> keep_regular(int fd, FileMeta& meta) {
         ::close(fd);
         return Err<IoError>{not_regular_error()};
     }
-    int flags = ::fcntl(fd, F_GETFL);
-    if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+    // O_NONBLOCK stays: it has no effect on regular files.
     return fd;
 }
 
