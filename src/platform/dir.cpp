@@ -68,8 +68,7 @@ IoResult<std::vector<DirEntry>> read_directory(const std::string& path) {
         e.is_dir = S_ISDIR(st.st_mode);
         e.is_regular = S_ISREG(st.st_mode);
         e.size = e.is_regular ? static_cast<std::uint64_t>(st.st_size) : 0;
-        e.modified = static_cast<FileTime>(st.st_mtim.tv_sec) * 10000000LL + st.st_mtim.tv_nsec / 100 +
-                     kUnixEpochTicks;
+        e.modified = file_time_from_unix(st.st_mtim.tv_sec, st.st_mtim.tv_nsec);
         entries.push_back(std::move(e));
     }
     return entries;

@@ -20,8 +20,7 @@ FileMeta meta_from_stat(const struct stat& st) {
     m.is_link = S_ISLNK(st.st_mode);
     m.is_regular = S_ISREG(st.st_mode);
     m.size = (m.is_regular || m.is_link) ? static_cast<std::uint64_t>(st.st_size) : 0;
-    m.modified = static_cast<FileTime>(st.st_mtim.tv_sec) * 10000000LL + st.st_mtim.tv_nsec / 100 +
-                 kUnixEpochTicks;
+    m.modified = file_time_from_unix(st.st_mtim.tv_sec, st.st_mtim.tv_nsec);
     m.modified_exact = ExactTime{static_cast<std::int64_t>(st.st_mtim.tv_sec), static_cast<std::uint32_t>(st.st_mtim.tv_nsec)};
     m.read_only = (st.st_mode & 0222) == 0;
     m.mode = st.st_mode & 07777;

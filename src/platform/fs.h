@@ -16,6 +16,11 @@ using Bytes = std::vector<std::uint8_t>;
 // Ticks between 1601-01-01 and 1970-01-01.
 inline constexpr FileTime kUnixEpochTicks = 116444736000000000LL;
 
+// Ticks of a time given as seconds and nanoseconds since 1970.
+inline FileTime file_time_from_unix(std::int64_t seconds, long nanoseconds) {
+    return static_cast<FileTime>(seconds) * 10000000LL + nanoseconds / 100 + kUnixEpochTicks;
+}
+
 // A file time as the system keeps it, to the nanosecond.
 struct ExactTime {
     std::int64_t seconds = 0;  // since 1970-01-01 UTC
