@@ -170,6 +170,7 @@ void memory_at_the_limit() {
 }  // namespace
 
 int main(int argc, char** argv) {
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);  // figures show as they come, also into a file
     benchmark::Initialize(&argc, argv);
     char tmpl[] = "/tmp/miravel-folder-bench-XXXXXX";
     if (!::mkdtemp(tmpl)) std::abort();
