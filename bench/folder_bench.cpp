@@ -7,6 +7,8 @@
 // 400,000-entry limit.
 //
 //   bench_folder_bench [--benchmark_filter=...]
+//   MIRAVEL_BENCH_NO_MEMORY=1 skips the memory figure, MIRAVEL_BENCH_MEMORY_ONLY=1
+//   gives nothing else.
 
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
@@ -143,25 +145,31 @@ void memory_at_the_limit() {
         for (int f = 0; f < 198; ++f)
             write_bytes(dir + "/modulo_de_exemplo_" + std::to_string(f) + ".py", blob.data(), blob.size(), 1700000000);
     }
+    // Each count of helpers in a fresh process, so that neither the other's
+    // freed heap nor its peak is counted.
     for (std::size_t helpers : {std::size_t{0}, default_helpers()}) {
-        // Start the peak afresh.
-        if (std::FILE* f = std::fopen("/proc/self/clear_refs", "w")) {
-            std::fputs("5", f);
-            std::fclose(f);
+        std::fflush(stdout);
+        const pid_t pid = ::fork();
+        if (pid < 0) std::abort();
+        if (pid > 0) {
+            int status = 0;
+            ::waitpid(pid, &status, 0);
+            continue;
         }
         const long before = resident_kib("VmRSS:");
         JobControl control;
         auto r = compare_folders(root, root, Options{}, control, helpers);
         const long after = resident_kib("VmRSS:");
         const long peak = resident_kib("VmHWM:");
-        if (!r) {
+        if (!r)
             std::printf("memory at the limit: %s\n", r.error().c_str());
-            return;
-        }
-        std::printf("%llu-entry comparison, %zu helpers: tree held %.1f MB; peak %.1f MB (%.1f MB before the "
-                    "scan); goal under 150 MB\n",
-                    static_cast<unsigned long long>(control.count.load()), helpers, (after - before) / 1024.0,
-                    peak / 1024.0, before / 1024.0);
+        else
+            std::printf("%llu-entry comparison, %zu helpers: tree held %.1f MB; process peak %.1f MB (%.1f MB "
+                        "before the scan); goal under 150 MB\n",
+                        static_cast<unsigned long long>(control.count.load()), helpers, (after - before) / 1024.0,
+                        peak / 1024.0, before / 1024.0);
+        std::fflush(stdout);
+        ::_exit(0);
     }
     std::error_code ec;
     fs::remove_all(root, ec);
@@ -179,6 +187,11 @@ int main(int argc, char** argv) {
     if (!std::getenv("MIRAVEL_BENCH_NO_MEMORY")) {
         std::printf("Building one tree of 399,020 entries...\n");
         memory_at_the_limit();
+        if (std::getenv("MIRAVEL_BENCH_MEMORY_ONLY")) {
+            std::error_code ec;
+            fs::remove_all(g_base, ec);
+            return 0;
+        }
     }
     std::mt19937 rng(12345);
     for (Shape& s : g_shapes) {
