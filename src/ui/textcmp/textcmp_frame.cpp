@@ -1,0 +1,7 @@
+#include "ui/textcmp/textcmp.h"
+
+namespace miravel {
+
+void TextCompareView::ui(GuiContext&, ViewContext&) {}
+
+}  // namespace miravel
