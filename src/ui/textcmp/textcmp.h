@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstddef>
+#include <memory>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -104,6 +105,8 @@ public:
     // rebuilds (display list, hunks, character diffs) are kept behind it.
     std::uint64_t generation = 0;
     TextViewCache cache;
+    // What the drawing keeps between frames (scroll position, open menu).
+    std::shared_ptr<struct TextViewUiState> ui_state;
 };
 
 // The line index of a row on a side.
