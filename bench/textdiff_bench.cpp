@@ -172,8 +172,8 @@ void BM_Load(benchmark::State& state) {
     const Pair& p = pair_of(static_cast<std::size_t>(state.range(0)));
     for (auto _ : state) {
         TextDocument a = load(p.left), b = load(p.right);
-        benchmark::DoNotOptimize(a.lines.data());
-        benchmark::DoNotOptimize(b.lines.data());
+        benchmark::DoNotOptimize(a.lines.size());
+        benchmark::DoNotOptimize(b.lines.size());
     }
 }
 

@@ -13,27 +13,21 @@ std::optional<TextDocument> merge_text_file(const std::string& left, const std::
     for (std::size_t i = 0; i < 3; ++i) {
         auto bytes = read_file_limited(*paths[i], kMergeTextCap);
         if (!bytes) return std::nullopt;
-        auto decoded = decode_text(*bytes);
+        auto decoded = decode_text(std::move(*bytes));
         if (!decoded) return std::nullopt;
         texts[i] = std::move(*decoded);
     }
     if (texts[0].encoding != texts[1].encoding || texts[1].encoding != texts[2].encoding) return std::nullopt;
 
-    auto line_texts = [](const DecodedText& t) {
-        std::vector<std::string> out;
-        out.reserve(t.lines.size());
-        for (const TextLine& l : t.lines) out.push_back(l.text);
-        return out;
-    };
-    const auto chunks = merge3_texts(line_texts(texts[1]), line_texts(texts[0]), line_texts(texts[2]));
+    const auto chunks = merge3_texts(texts[1].lines, texts[0].lines, texts[2].lines);
     for (const MergeChunk& c : chunks)
         if (c.choice == ChunkChoice::Undecided) return std::nullopt;
 
     TextDocument doc;
     doc.path = base;
     doc.encoding = texts[1].encoding;
-    doc.lines = std::move(texts[1].lines);
-    replace_lines(doc, 0, doc.lines.size(), merged_lines(chunks));
+    doc.lines = texts[1].lines;
+    replace_lines_with(doc, 0, doc.lines.size(), merged_lines(chunks));
     return doc;
 }
 

@@ -8,14 +8,14 @@ namespace miravel {
 
 namespace {
 
-void append_range(std::vector<std::string>& out, const std::vector<std::string>& from, std::size_t start,
-                  std::size_t end) {
-    end = std::min(end, from.size());
-    if (start < end) out.insert(out.end(), from.begin() + static_cast<std::ptrdiff_t>(start),
-                                from.begin() + static_cast<std::ptrdiff_t>(end));
+std::vector<std::string_view> texts_of(const LineList& lines) {
+    std::vector<std::string_view> out;
+    out.reserve(lines.size());
+    for (TextLineView l : lines) out.push_back(l.text);
+    return out;
 }
 
-void collect_changes(const std::vector<std::string>& base, const std::vector<std::string>& side, bool left,
+void collect_changes(std::span<const std::string_view> base, std::span<const std::string_view> side, bool left,
                      std::vector<MergeChange>& out) {
     for (const DiffStep& s : diff_lines(base, side, false)) {
         if (s.op == DiffOp::Equal) continue;
@@ -64,22 +64,29 @@ ChunkChoice default_choice(ChunkKind kind) {
     return ChunkChoice::Undecided;
 }
 
-std::vector<std::string> group_lines(const std::vector<std::string>& base, const std::vector<std::string>& side,
-                                     const std::vector<MergeChange>& changes, std::size_t start, std::size_t end) {
-    std::vector<std::string> out;
+bool same_texts(const LineList& a, const LineList& b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (a[i].text != b[i].text) return false;
+    return true;
+}
+
+LineList group_lines(const LineList& base, const LineList& side, const std::vector<MergeChange>& changes,
+                     std::size_t start, std::size_t end) {
+    LineList out;
     std::size_t pos = start;
     for (const MergeChange& c : changes) {
-        append_range(out, base, pos, c.base_start);
-        append_range(out, side, c.side_start, c.side_end);
+        out.append(base, pos, c.base_start);
+        out.append(side, c.side_start, c.side_end);
         pos = std::max(pos, c.base_end);
     }
-    append_range(out, base, pos, end);
+    out.append(base, pos, end);
     return out;
 }
 
-MergeChunk clone_line_range(const std::vector<std::string>& base, std::size_t start, std::size_t end) {
+MergeChunk clone_line_range(const LineList& base, std::size_t start, std::size_t end) {
     MergeChunk chunk;
-    append_range(chunk.base, base, start, end);
+    chunk.base = base.slice(start, end);
     chunk.left = chunk.base;
     chunk.right = chunk.base;
     chunk.kind = ChunkKind::Unchanged;
@@ -87,11 +94,13 @@ MergeChunk clone_line_range(const std::vector<std::string>& base, std::size_t st
     return chunk;
 }
 
-std::vector<MergeChunk> merge3_texts(const std::vector<std::string>& base, const std::vector<std::string>& left,
-                                     const std::vector<std::string>& right) {
+std::vector<MergeChunk> merge3_texts(const LineList& base, const LineList& left, const LineList& right) {
     std::vector<MergeChange> changes;
-    collect_changes(base, left, true, changes);
-    collect_changes(base, right, false, changes);
+    {
+        const std::vector<std::string_view> base_texts = texts_of(base);
+        collect_changes(base_texts, texts_of(left), true, changes);
+        collect_changes(base_texts, texts_of(right), false, changes);
+    }
     // Stable: for the same base range a left change stays before a right one.
     std::stable_sort(changes.begin(), changes.end(), [](const MergeChange& a, const MergeChange& b) {
         return a.base_start != b.base_start ? a.base_start < b.base_start : a.base_end < b.base_end;
@@ -110,12 +119,12 @@ std::vector<MergeChunk> merge3_texts(const std::vector<std::string>& base, const
         const std::size_t end = std::max(start, g.max_end());
         if (covered < start) chunks.push_back(clone_line_range(base, covered, start));
         MergeChunk chunk;
-        append_range(chunk.base, base, start, end);
+        chunk.base = base.slice(start, end);
         chunk.left = group_lines(base, left, g.left, start, end);
         chunk.right = group_lines(base, right, g.right, start, end);
         if (g.left.empty()) chunk.kind = ChunkKind::RightChanged;
         else if (g.right.empty()) chunk.kind = ChunkKind::LeftChanged;
-        else chunk.kind = chunk.left == chunk.right ? ChunkKind::BothSame : ChunkKind::Conflict;
+        else chunk.kind = same_texts(chunk.left, chunk.right) ? ChunkKind::BothSame : ChunkKind::Conflict;
         chunk.choice = default_choice(chunk.kind);
         chunks.push_back(std::move(chunk));
         covered = end;
@@ -124,20 +133,20 @@ std::vector<MergeChunk> merge3_texts(const std::vector<std::string>& base, const
     return chunks;
 }
 
-std::vector<std::string> merge_hunk_resolved_lines(const MergeChunk& chunk) {
+LineList merge_hunk_resolved_lines(const MergeChunk& chunk) {
     switch (chunk.choice) {
         case ChunkChoice::Undecided:
         case ChunkChoice::Base: return chunk.base;
         case ChunkChoice::Left: return chunk.left;
         case ChunkChoice::Right: return chunk.right;
         case ChunkChoice::LeftThenRight: {
-            std::vector<std::string> out = chunk.left;
-            out.insert(out.end(), chunk.right.begin(), chunk.right.end());
+            LineList out = chunk.left;
+            out.append(chunk.right);
             return out;
         }
         case ChunkChoice::RightThenLeft: {
-            std::vector<std::string> out = chunk.right;
-            out.insert(out.end(), chunk.left.begin(), chunk.left.end());
+            LineList out = chunk.right;
+            out.append(chunk.left);
             return out;
         }
         case ChunkChoice::Edited: return chunk.edited;
@@ -145,12 +154,9 @@ std::vector<std::string> merge_hunk_resolved_lines(const MergeChunk& chunk) {
     return chunk.base;
 }
 
-std::vector<std::string> merged_lines(const std::vector<MergeChunk>& chunks) {
-    std::vector<std::string> out;
-    for (const MergeChunk& c : chunks) {
-        std::vector<std::string> lines = merge_hunk_resolved_lines(c);
-        out.insert(out.end(), std::make_move_iterator(lines.begin()), std::make_move_iterator(lines.end()));
-    }
+LineList merged_lines(const std::vector<MergeChunk>& chunks) {
+    LineList out;
+    for (const MergeChunk& c : chunks) out.append(merge_hunk_resolved_lines(c));
     return out;
 }
 

@@ -1,11 +1,14 @@
 #pragma once
-// Three-way merge of line texts (without their endings) into chunks.
+// Three-way merge of line lists into chunks. Lines are compared by their texts
+// alone; the chunks hold slices of the three lists, endings included, so they
+// share the documents' storage instead of copying lines.
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "engine/line_list.h"
 #include "engine/seqdiff.h"
 
 namespace miravel {
@@ -16,11 +19,11 @@ enum class ChunkKind : std::uint8_t { Unchanged, LeftChanged, RightChanged, Both
 enum class ChunkChoice : std::uint8_t { Undecided, Base, Left, Right, LeftThenRight, RightThenLeft, Edited };
 
 struct MergeChunk {
-    std::vector<std::string> base;
-    std::vector<std::string> left;
-    std::vector<std::string> right;
+    LineList base;
+    LineList left;
+    LineList right;
     ChunkChoice choice = ChunkChoice::Undecided;
-    std::vector<std::string> edited;  // the user's lines, used when choice is Edited
+    LineList edited;  // the user's lines, used when choice is Edited
     ChunkKind kind = ChunkKind::Unchanged;
 
     bool operator==(const MergeChunk&) const = default;
@@ -38,17 +41,18 @@ struct MergeChange {
 
 ChunkChoice default_choice(ChunkKind kind);
 
-std::vector<MergeChunk> merge3_texts(const std::vector<std::string>& base, const std::vector<std::string>& left,
-                                     const std::vector<std::string>& right);
+std::vector<MergeChunk> merge3_texts(const LineList& base, const LineList& left, const LineList& right);
 // The lines a chunk yields under its choice.
-std::vector<std::string> merge_hunk_resolved_lines(const MergeChunk& chunk);
-std::vector<std::string> merged_lines(const std::vector<MergeChunk>& chunks);
+LineList merge_hunk_resolved_lines(const MergeChunk& chunk);
+LineList merged_lines(const std::vector<MergeChunk>& chunks);
 
 // One side's lines for the base range [start, end), given that side's changes
 // within it, in order.
-std::vector<std::string> group_lines(const std::vector<std::string>& base, const std::vector<std::string>& side,
-                                     const std::vector<MergeChange>& changes, std::size_t start, std::size_t end);
+LineList group_lines(const LineList& base, const LineList& side, const std::vector<MergeChange>& changes,
+                     std::size_t start, std::size_t end);
 // An Unchanged chunk of base lines [start, end).
-MergeChunk clone_line_range(const std::vector<std::string>& base, std::size_t start, std::size_t end);
+MergeChunk clone_line_range(const LineList& base, std::size_t start, std::size_t end);
+// Whether two lists hold the same texts, endings aside.
+bool same_texts(const LineList& a, const LineList& b);
 
 }  // namespace miravel

@@ -12,8 +12,9 @@ namespace miravel {
 namespace {
 
 // A row's line on one side; an index the list does not hold counts as no line.
-const TextLine* line_at(const std::vector<TextLine>& lines, const std::optional<std::size_t>& index) {
-    return index && *index < lines.size() ? &lines[*index] : nullptr;
+std::optional<TextLineView> line_at(const LineList& lines, const std::optional<std::size_t>& index) {
+    if (index && *index < lines.size()) return lines[*index];
+    return std::nullopt;
 }
 
 const char* html_class(TextRowKind kind) {
@@ -27,16 +28,16 @@ const char* html_class(TextRowKind kind) {
     return "";
 }
 
-std::string html_report(const std::vector<TextRow>& rows, const std::vector<TextLine>& left,
-                        const std::vector<TextLine>& right, std::string_view left_title,
+std::string html_report(const std::vector<TextRow>& rows, const LineList& left,
+                        const LineList& right, std::string_view left_title,
                         std::string_view right_title) {
     std::string body;
     auto out = std::back_inserter(body);
     fmt::format_to(out, "<table><tr><th>#</th><th>{}</th><th>#</th><th>{}</th></tr>", html_escape(left_title),
                    html_escape(right_title));
     for (const TextRow& row : rows) {
-        const TextLine* l = line_at(left, row.left);
-        const TextLine* r = line_at(right, row.right);
+        const auto l = line_at(left, row.left);
+        const auto r = line_at(right, row.right);
         fmt::format_to(out, "<tr class=\"{}\"><td>{}</td><td><pre>{}</pre></td><td>{}</td><td><pre>{}</pre></td></tr>",
                        html_class(row.kind), l ? std::to_string(*row.left + 1) : std::string(),
                        l ? html_escape(l->text) : std::string(), r ? std::to_string(*row.right + 1) : std::string(),
@@ -46,8 +47,8 @@ std::string html_report(const std::vector<TextRow>& rows, const std::vector<Text
     return html_document("Relatório de comparação de texto", body);
 }
 
-std::string plain_report(const std::vector<TextRow>& rows, const std::vector<TextLine>& left,
-                         const std::vector<TextLine>& right, std::string_view left_title,
+std::string plain_report(const std::vector<TextRow>& rows, const LineList& left,
+                         const LineList& right, std::string_view left_title,
                          std::string_view right_title) {
     std::string out;
     auto line = [&out](std::string_view prefix, std::string_view text) {
@@ -58,10 +59,10 @@ std::string plain_report(const std::vector<TextRow>& rows, const std::vector<Tex
     line("--- ", left_title);
     line("+++ ", right_title);
     for (const TextRow& row : rows) {
-        const TextLine* l = line_at(left, row.left);
-        const TextLine* r = line_at(right, row.right);
+        const auto l = line_at(left, row.left);
+        const auto r = line_at(right, row.right);
         if (row.kind == TextRowKind::Equal) {
-            const TextLine* shown = l ? l : r;
+            const auto shown = l ? l : r;
             line("  ", shown ? std::string_view(shown->text) : std::string_view());
             continue;
         }
@@ -73,8 +74,8 @@ std::string plain_report(const std::vector<TextRow>& rows, const std::vector<Tex
 
 }  // namespace
 
-std::string write_text_report(const std::vector<TextRow>& rows, const std::vector<TextLine>& left,
-                              const std::vector<TextLine>& right, std::string_view left_title,
+std::string write_text_report(const std::vector<TextRow>& rows, const LineList& left,
+                              const LineList& right, std::string_view left_title,
                               std::string_view right_title, std::string_view extension) {
     if (extension == "html") return html_report(rows, left, right, left_title, right_title);
     return plain_report(rows, left, right, left_title, right_title);

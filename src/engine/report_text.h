@@ -12,8 +12,8 @@ namespace miravel {
 
 // HTML for "html", plain text for anything else. The titles are the paths
 // as the view shows them.
-std::string write_text_report(const std::vector<TextRow>& rows, const std::vector<TextLine>& left,
-                              const std::vector<TextLine>& right, std::string_view left_title,
+std::string write_text_report(const std::vector<TextRow>& rows, const LineList& left,
+                              const LineList& right, std::string_view left_title,
                               std::string_view right_title, std::string_view extension);
 
 }  // namespace miravel

@@ -151,7 +151,7 @@ std::vector<DiffStep> diff_views(std::span<const std::string_view> a, std::span<
 // [r0, r0 + b).
 class BlockAligner {
 public:
-    BlockAligner(const std::vector<TextLine>& left, const std::vector<TextLine>& right,
+    BlockAligner(const LineList& left, const LineList& right,
                  std::span<const std::string_view> lkeys, std::span<const std::string_view> rkeys,
                  const Importance& rules, std::vector<TextRow>& rows)
         : left_(left), right_(right), lkeys_(lkeys), rkeys_(rkeys), rules_(rules), rows_(rows) {}
@@ -253,8 +253,8 @@ private:
         rows_.push_back({std::nullopt, r, minor ? TextRowKind::Minor : TextRowKind::RightOnly});
     }
 
-    const std::vector<TextLine>& left_;
-    const std::vector<TextLine>& right_;
+    const LineList& left_;
+    const LineList& right_;
     std::span<const std::string_view> lkeys_, rkeys_;
     const Importance& rules_;
     std::vector<TextRow>& rows_;
@@ -270,7 +270,7 @@ bool keys_are_texts(const Importance& rules) {
 
 // Keys of all lines of one side as views; they point into the texts
 // themselves when the rules erase nothing, else into `arena`.
-std::vector<std::string_view> side_keys(const std::vector<TextLine>& lines, const Importance& rules,
+std::vector<std::string_view> side_keys(const LineList& lines, const Importance& rules,
                                         std::string& arena) {
     std::vector<std::string_view> keys(lines.size());
     if (keys_are_texts(rules)) {
@@ -278,7 +278,7 @@ std::vector<std::string_view> side_keys(const std::vector<TextLine>& lines, cons
         return keys;
     }
     std::size_t total = 0;
-    for (const TextLine& l : lines) total += l.text.size() + 2;
+    for (TextLineView l : lines) total += l.text.size() + 2;
     arena.reserve(total);
     std::vector<std::size_t> ends(lines.size());
     for (std::size_t i = 0; i < lines.size(); ++i) {
@@ -302,7 +302,7 @@ std::string line_key(const Importance& rules, std::string_view text) {
     return out;
 }
 
-std::string append_line_ending(const Importance& rules, const TextLine& line) {
+std::string append_line_ending(const Importance& rules, TextLineView line) {
     std::string out = line_key(rules, line.text);
     if (rules.line_endings) out.append(line_ending_text(line.ending));
     return out;
@@ -352,12 +352,12 @@ float bigram_similarity(std::span<const Bigram> a, std::span<const Bigram> b) {
     return static_cast<float>(2 * common) / static_cast<float>(a.size() + b.size());
 }
 
-std::vector<TextRow> compare_texts(const std::vector<TextLine>& left, const std::vector<TextLine>& right,
+std::vector<TextRow> compare_texts(const LineList& left, const LineList& right,
                                    const Importance& rules) {
     return compare_texts(left, right, rules, diff_deadline_in(kLineDiffTime));
 }
 
-std::vector<TextRow> compare_texts(const std::vector<TextLine>& left, const std::vector<TextLine>& right,
+std::vector<TextRow> compare_texts(const LineList& left, const LineList& right,
                                    const Importance& rules, DiffDeadline deadline) {
     std::string larena, rarena;
     const std::vector<std::string_view> lkeys = side_keys(left, rules, larena);
@@ -376,8 +376,8 @@ std::vector<TextRow> compare_texts(const std::vector<TextLine>& left, const std:
             continue;
         }
         for (std::size_t k = 0; k < s.len(); ++k) {
-            const TextLine& l = left[s.old_index + k];
-            const TextLine& r = right[s.new_index + k];
+            const TextLineView l = left[s.old_index + k];
+            const TextLineView r = right[s.new_index + k];
             const bool same =
                 same_keys_same_texts || (l.text == r.text && (!rules.line_endings || l.ending == r.ending));
             rows.push_back({s.old_index + k, s.new_index + k, same ? TextRowKind::Equal : TextRowKind::Minor});
@@ -387,7 +387,7 @@ std::vector<TextRow> compare_texts(const std::vector<TextLine>& left, const std:
 }
 
 void copy_block(const std::vector<TextRow>& rows, std::size_t first, std::size_t end,
-                const std::vector<TextLine>& source, TextDocument& target, int target_side) {
+                const LineList& source, TextDocument& target, int target_side) {
     end = std::min(end, rows.size());
     first = std::min(first, end);
     const auto side = [](const TextRow& row, int s) { return s == 0 ? row.left : row.right; };
@@ -396,7 +396,7 @@ void copy_block(const std::vector<TextRow>& rows, std::size_t first, std::size_t
     std::vector<std::string> texts;
     std::optional<std::size_t> span_first, span_last;
     for (std::size_t r = first; r < end; ++r) {
-        if (auto src = side(rows[r], source_side); src && *src < source.size()) texts.push_back(source[*src].text);
+        if (auto src = side(rows[r], source_side); src && *src < source.size()) texts.emplace_back(source[*src].text);
         if (auto tgt = side(rows[r], target_side)) {
             if (!span_first) span_first = tgt;
             span_last = tgt;

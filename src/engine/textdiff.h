@@ -36,7 +36,7 @@ struct TextRow {
 // unimportant are erased.
 std::string line_key(const Importance& rules, std::string_view text);
 // line_key plus the ending's text when line endings count.
-std::string append_line_ending(const Importance& rules, const TextLine& line);
+std::string append_line_ending(const Importance& rules, TextLineView line);
 
 // A line diff by exact key equality, Patience unless Myers is asked for,
 // under the line-diff deadline from now.
@@ -61,16 +61,16 @@ float bigram_similarity(std::span<const Bigram> a, std::span<const Bigram> b);
 
 // Aligns two line lists into rows. Never fails; bounded by the line-diff
 // deadline.
-std::vector<TextRow> compare_texts(const std::vector<TextLine>& left, const std::vector<TextLine>& right,
+std::vector<TextRow> compare_texts(const LineList& left, const LineList& right,
                                    const Importance& rules);
 // The same with an explicit deadline.
-std::vector<TextRow> compare_texts(const std::vector<TextLine>& left, const std::vector<TextLine>& right,
+std::vector<TextRow> compare_texts(const LineList& left, const LineList& right,
                                    const Importance& rules, DiffDeadline deadline);
 
 // Copies the source-side texts of rows [first, end) over the target-side
 // lines of those rows in `target` (side 0 left, 1 right).
 void copy_block(const std::vector<TextRow>& rows, std::size_t first, std::size_t end,
-                const std::vector<TextLine>& source, TextDocument& target, int target_side);
+                const LineList& source, TextDocument& target, int target_side);
 
 // Character diff of two line texts.
 

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 
 #include "engine/atomic_save.h"
 #include "engine/errortext.h"
@@ -51,16 +52,6 @@ std::string encode_utf16(std::string_view utf8, bool little_endian) {
 }
 
 }  // namespace
-
-std::string_view line_ending_text(LineEnding ending) {
-    switch (ending) {
-        case LineEnding::Lf: return "\n";
-        case LineEnding::CrLf: return "\r\n";
-        case LineEnding::Cr: return "\r";
-        case LineEnding::None: break;
-    }
-    return "";
-}
 
 std::string open_error(const std::string& path, const IoError& error) {
     return fmt::format("Não foi possível abrir {}: {}", path, describe_io_error(error));
@@ -114,7 +105,19 @@ Result<std::string> decode_utf16(std::string_view bytes, bool little_endian) {
     return out;
 }
 
-Result<DecodedText> decode_text(std::string_view bytes) {
+namespace {
+
+// Lines of `text`, pointing into it when `owner` keeps it alive, else copied.
+LineList lines_of(std::string_view text, const std::shared_ptr<const void>& owner) {
+    return owner ? LineList::split(owner, text) : split_lines(text);
+}
+
+LineList lines_of(std::string&& text) {
+    auto owned = std::make_shared<const std::string>(std::move(text));
+    return LineList::split(owned, *owned);
+}
+
+Result<DecodedText> decode_owned(std::string_view bytes, const std::shared_ptr<const void>& owner) {
     const bool utf16_mark =
         bytes.size() >= 2 && ((bytes[0] == '\xFF' && bytes[1] == '\xFE') || (bytes[0] == '\xFE' && bytes[1] == '\xFF'));
     if (!utf16_mark) {
@@ -126,7 +129,7 @@ Result<DecodedText> decode_text(std::string_view bytes) {
         std::string_view rest = bytes.substr(3);
         if (!is_valid_utf8(rest)) return make_err("o arquivo tem marca UTF-8, mas o conteúdo é inválido");
         out.encoding = TextEncoding::Utf8Bom;
-        out.lines = split_lines(rest);
+        out.lines = lines_of(rest, owner);
         return out;
     }
     if (utf16_mark) {
@@ -134,66 +137,36 @@ Result<DecodedText> decode_text(std::string_view bytes) {
         auto text = decode_utf16(bytes.substr(2), le);
         if (!text) return make_err(std::move(text).error());
         out.encoding = le ? TextEncoding::Utf16Le : TextEncoding::Utf16Be;
-        out.lines = split_lines(*text);
+        out.lines = lines_of(std::move(*text));
         return out;
     }
     if (is_valid_utf8(bytes)) {
         out.encoding = TextEncoding::Utf8;
-        out.lines = split_lines(bytes);
+        out.lines = lines_of(bytes, owner);
         return out;
     }
     out.encoding = TextEncoding::Windows1252;
-    out.lines = split_lines(decode_windows1252(bytes));
+    out.lines = lines_of(decode_windows1252(bytes));
     return out;
 }
 
-Result<DecodedText> decode_text(const Bytes& bytes) { return decode_text(as_view(bytes)); }
+}  // namespace
 
-std::vector<TextLine> split_lines(std::string_view text) {
-    std::vector<TextLine> lines;
-    const char* data = text.data();
-    const std::size_t n = text.size();
-    // One cheap counting pass saves the reallocations of a growing list.
-    std::size_t breaks = 0;
-    for (const char* p = data; (p = static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(data + n - p))));
-         ++p)
-        ++breaks;
-    lines.reserve(breaks + 1);
-    std::size_t start = 0;
-    while (start < n) {
-        // Look for the next LF or CR; LF is by far the common case.
-        const char* lf = static_cast<const char*>(std::memchr(data + start, '\n', n - start));
-        std::size_t end = lf ? static_cast<std::size_t>(lf - data) : n;
-        const char* cr = static_cast<const char*>(std::memchr(data + start, '\r', end - start));
-        if (cr) end = static_cast<std::size_t>(cr - data);
-        if (end == n) {
-            lines.push_back(TextLine{std::string(text.substr(start)), LineEnding::None});
-            break;
-        }
-        TextLine line{std::string(text.substr(start, end - start)), LineEnding::Lf};
-        if (data[end] == '\n') {
-            start = end + 1;
-        } else if (end + 1 < n && data[end + 1] == '\n') {
-            line.ending = LineEnding::CrLf;
-            start = end + 2;
-        } else {
-            line.ending = LineEnding::Cr;
-            start = end + 1;
-        }
-        lines.push_back(std::move(line));
-    }
-    return lines;
+Result<DecodedText> decode_text(std::string_view bytes) { return decode_owned(bytes, nullptr); }
+
+Result<DecodedText> decode_text(const Bytes& bytes) { return decode_owned(as_view(bytes), nullptr); }
+
+Result<DecodedText> decode_text(Bytes&& bytes) {
+    auto owned = std::make_shared<const Bytes>(std::move(bytes));
+    return decode_owned(as_view(*owned), owned);
 }
 
-std::string join_lines(const std::vector<TextLine>& lines) {
-    std::size_t total = 0;
-    for (const auto& l : lines) total += l.text.size() + 2;
+LineList split_lines(std::string_view text) { return lines_of(std::string(text)); }
+
+std::string join_lines(const LineList& lines) {
     std::string out;
-    out.reserve(total);
-    for (const auto& l : lines) {
-        out.append(l.text);
-        out.append(line_ending_text(l.ending));
-    }
+    out.reserve(lines.text_size());
+    lines.append_text(out);
     return out;
 }
 
@@ -202,7 +175,7 @@ Result<TextDocument> load_text_document(const std::string& path) {
     if (path.empty()) return doc;
     auto content = read_file_limited_with_meta(path, kTextCap);
     if (!content) return make_err(std::move(content).error());
-    auto decoded = decode_text(content->bytes);
+    auto decoded = decode_text(std::move(content->bytes));
     if (!decoded) return make_err(std::move(decoded).error());
     doc.path = path;
     doc.lines = std::move(decoded->lines);
@@ -238,16 +211,11 @@ Result<void> save_text(const TextDocument& doc, const std::string& path) {
     return {};
 }
 
-LineEnding dominant_line_ending(const std::vector<TextLine>& lines) {
-    std::size_t lf = 0, crlf = 0, cr = 0;
-    for (const auto& l : lines) {
-        switch (l.ending) {
-            case LineEnding::Lf: ++lf; break;
-            case LineEnding::CrLf: ++crlf; break;
-            case LineEnding::Cr: ++cr; break;
-            case LineEnding::None: break;
-        }
-    }
+LineEnding dominant_line_ending(const LineList& lines) {
+    const auto counts = lines.ending_counts();
+    const std::size_t lf = counts[static_cast<std::size_t>(LineEnding::Lf)];
+    const std::size_t crlf = counts[static_cast<std::size_t>(LineEnding::CrLf)];
+    const std::size_t cr = counts[static_cast<std::size_t>(LineEnding::Cr)];
     LineEnding chosen;
     std::size_t count;
     if (cr >= std::max(lf, crlf)) {
@@ -263,32 +231,48 @@ LineEnding dominant_line_ending(const std::vector<TextLine>& lines) {
     return count == 0 ? LineEnding::CrLf : chosen;
 }
 
-void replace_lines(TextDocument& doc, std::size_t start, std::size_t end, const std::vector<std::string>& texts) {
-    const LineEnding e = dominant_line_ending(doc.lines);
+namespace {
+
+void replace_with(TextDocument& doc, std::size_t start, std::size_t end, LineList fresh, LineEnding e) {
     const bool had_lines = !doc.lines.empty();
     const bool last_had_none = had_lines && doc.lines.back().ending == LineEnding::None;
+    doc.lines.replace(start, end, fresh);
 
-    std::vector<TextLine> fresh;
-    fresh.reserve(texts.size());
-    for (const auto& t : texts) fresh.push_back(TextLine{t, e});
-    doc.lines.erase(doc.lines.begin() + static_cast<std::ptrdiff_t>(start),
-                    doc.lines.begin() + static_cast<std::ptrdiff_t>(end));
-    doc.lines.insert(doc.lines.begin() + static_cast<std::ptrdiff_t>(start), std::make_move_iterator(fresh.begin()),
-                     std::make_move_iterator(fresh.end()));
+    // Only a last line may lack an ending; the counts tell whether any other does.
+    const std::size_t n = doc.lines.size();
+    std::size_t stray = doc.lines.ending_counts()[static_cast<std::size_t>(LineEnding::None)];
+    if (n > 0 && doc.lines.back().ending == LineEnding::None) --stray;
+    for (std::size_t i = 0; stray > 0 && i + 1 < n; ++i) {
+        if (doc.lines[i].ending != LineEnding::None) continue;
+        doc.lines.set_ending(i, e);
+        --stray;
+    }
+    if (n > 0 && had_lines && last_had_none) doc.lines.set_ending(n - 1, LineEnding::None);
+}
 
-    for (std::size_t i = 0; i + 1 < doc.lines.size(); ++i) {
-        if (doc.lines[i].ending == LineEnding::None) doc.lines[i].ending = e;
-    }
-    if (!doc.lines.empty()) {
-        if (had_lines && last_had_none) doc.lines.back().ending = LineEnding::None;
-    }
+}  // namespace
+
+void replace_lines(TextDocument& doc, std::size_t start, std::size_t end, const std::vector<std::string>& texts) {
+    const LineEnding e = dominant_line_ending(doc.lines);
+    replace_with(doc, start, end, LineList::from_texts(texts, e), e);
+}
+
+void replace_lines_with(TextDocument& doc, std::size_t start, std::size_t end, const LineList& lines) {
+    const LineEnding e = dominant_line_ending(doc.lines);
+    const auto counts = lines.ending_counts();
+    const bool all_e = counts[static_cast<std::size_t>(e)] == lines.size();
+    replace_with(doc, start, end, all_e ? lines : lines.with_endings(e), e);
 }
 
 void set_text(TextDocument& doc, std::string_view text) {
     const LineEnding e = dominant_line_ending(doc.lines);
-    std::vector<TextLine> lines = split_lines(text);
-    for (auto& l : lines) {
-        if (l.ending != LineEnding::None) l.ending = e;
+    LineList lines = split_lines(text);
+    const auto counts = lines.ending_counts();
+    const std::size_t none = counts[static_cast<std::size_t>(LineEnding::None)];
+    if (counts[static_cast<std::size_t>(e)] + none != lines.size()) {
+        const bool last_none = none > 0;
+        lines = lines.with_endings(e);
+        if (last_none) lines.set_ending(lines.size() - 1, LineEnding::None);
     }
     doc.lines = std::move(lines);
 }

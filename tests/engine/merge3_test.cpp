@@ -14,6 +14,12 @@ using Lines = std::vector<std::string>;
 using CK = ChunkKind;
 using CC = ChunkChoice;
 
+LineList L(const Lines& texts) { return LineList::from_texts(texts, LineEnding::Lf); }
+
+std::vector<MergeChunk> merge3(const Lines& base, const Lines& left, const Lines& right) {
+    return merge3_texts(L(base), L(left), L(right));
+}
+
 struct Want {
     CK kind;
     Lines base, left, right;
@@ -24,16 +30,16 @@ void expect_chunks(const std::vector<MergeChunk>& got, const std::vector<Want>& 
     for (std::size_t k = 0; k < got.size(); ++k) {
         SCOPED_TRACE(testing::Message() << "chunk " << k);
         EXPECT_EQ(got[k].kind, want[k].kind);
-        EXPECT_EQ(got[k].base, want[k].base);
-        EXPECT_EQ(got[k].left, want[k].left);
-        EXPECT_EQ(got[k].right, want[k].right);
+        EXPECT_EQ(line_texts(got[k].base), want[k].base);
+        EXPECT_EQ(line_texts(got[k].left), want[k].left);
+        EXPECT_EQ(line_texts(got[k].right), want[k].right);
         EXPECT_EQ(got[k].choice, default_choice(want[k].kind));
     }
 }
 
 TEST(Merge3, IdenticalAndEmptyTexts) {
     Lines t{"a", "b"};
-    expect_chunks(merge3_texts(t, t, t), {{CK::Unchanged, t, t, t}});
+    expect_chunks(merge3(t, t, t), {{CK::Unchanged, t, t, t}});
     EXPECT_TRUE(merge3_texts({}, {}, {}).empty());
 }
 
@@ -41,7 +47,7 @@ TEST(Merge3, ChangesMoreThanTwoLinesApartStaySeparate) {
     Lines base{"1", "2", "3", "4", "5", "6", "7"};
     Lines left{"1L", "2", "3", "4", "5", "6", "7"};
     Lines right{"1", "2", "3", "4", "5R", "6", "7"};
-    expect_chunks(merge3_texts(base, left, right), {
+    expect_chunks(merge3(base, left, right), {
                                                        {CK::LeftChanged, {"1"}, {"1L"}, {"1"}},
                                                        {CK::Unchanged, {"2", "3", "4"}, {"2", "3", "4"}, {"2", "3", "4"}},
                                                        {CK::RightChanged, {"5"}, {"5"}, {"5R"}},
@@ -49,7 +55,7 @@ TEST(Merge3, ChangesMoreThanTwoLinesApartStaySeparate) {
                                                    });
     // Two unchanged lines between the changes are not enough.
     Lines right4{"1", "2", "3", "4R", "5", "6", "7"};
-    expect_chunks(merge3_texts(base, left, right4),
+    expect_chunks(merge3(base, left, right4),
                   {
                       {CK::Conflict, {"1", "2", "3", "4"}, {"1L", "2", "3", "4"}, {"1", "2", "3", "4R"}},
                       {CK::Unchanged, {"5", "6", "7"}, {"5", "6", "7"}, {"5", "6", "7"}},
@@ -57,7 +63,7 @@ TEST(Merge3, ChangesMoreThanTwoLinesApartStaySeparate) {
 }
 
 TEST(Merge3, AdjacentChangesConflict) {
-    expect_chunks(merge3_texts({"a", "b", "c"}, {"a", "B", "c"}, {"a", "b", "C"}),
+    expect_chunks(merge3({"a", "b", "c"}, {"a", "B", "c"}, {"a", "b", "C"}),
                   {
                       {CK::Unchanged, {"a"}, {"a"}, {"a"}},
                       {CK::Conflict, {"b", "c"}, {"B", "c"}, {"b", "C"}},
@@ -65,43 +71,43 @@ TEST(Merge3, AdjacentChangesConflict) {
 }
 
 TEST(Merge3, BothSidesTheSame) {
-    auto same = merge3_texts({"a", "b", "c"}, {"a", "X", "c"}, {"a", "X", "c"});
+    auto same = merge3({"a", "b", "c"}, {"a", "X", "c"}, {"a", "X", "c"});
     expect_chunks(same, {
                             {CK::Unchanged, {"a"}, {"a"}, {"a"}},
                             {CK::BothSame, {"b"}, {"X"}, {"X"}},
                             {CK::Unchanged, {"c"}, {"c"}, {"c"}},
                         });
-    auto deleted = merge3_texts({"a", "b", "c"}, {"a", "c"}, {"a", "c"});
+    auto deleted = merge3({"a", "b", "c"}, {"a", "c"}, {"a", "c"});
     expect_chunks(deleted, {
                                {CK::Unchanged, {"a"}, {"a"}, {"a"}},
                                {CK::BothSame, {"b"}, {}, {}},
                                {CK::Unchanged, {"c"}, {"c"}, {"c"}},
                            });
-    EXPECT_EQ(merged_lines(deleted), (Lines{"a", "c"}));
+    EXPECT_EQ(line_texts(merged_lines(deleted)), (Lines{"a", "c"}));
 }
 
 TEST(Merge3, InsertionsAtTheSamePlace) {
-    auto chunks = merge3_texts({"a", "b"}, {"a", "L", "b"}, {"a", "R1", "R2", "b"});
+    auto chunks = merge3({"a", "b"}, {"a", "L", "b"}, {"a", "R1", "R2", "b"});
     expect_chunks(chunks, {
                               {CK::Unchanged, {"a"}, {"a"}, {"a"}},
                               {CK::Conflict, {}, {"L"}, {"R1", "R2"}},
                               {CK::Unchanged, {"b"}, {"b"}, {"b"}},
                           });
-    EXPECT_EQ(merged_lines(chunks), (Lines{"a", "b"}));  // undecided: the base lines
+    EXPECT_EQ(line_texts(merged_lines(chunks)), (Lines{"a", "b"}));  // undecided: the base lines
     chunks[1].choice = CC::LeftThenRight;
-    EXPECT_EQ(merged_lines(chunks), (Lines{"a", "L", "R1", "R2", "b"}));
+    EXPECT_EQ(line_texts(merged_lines(chunks)), (Lines{"a", "L", "R1", "R2", "b"}));
 }
 
 TEST(Merge3, EmptyBase) {
-    expect_chunks(merge3_texts({}, {"x", "y"}, {}), {{CK::LeftChanged, {}, {"x", "y"}, {}}});
+    expect_chunks(merge3({}, {"x", "y"}, {}), {{CK::LeftChanged, {}, {"x", "y"}, {}}});
 }
 
 TEST(Merge3, ResolvedLinesPerChoice) {
     MergeChunk c;
-    c.base = {"b"};
-    c.left = {"l1", "l2"};
-    c.right = {"r"};
-    c.edited = {"e"};
+    c.base = L({"b"});
+    c.left = L({"l1", "l2"});
+    c.right = L({"r"});
+    c.edited = L({"e"});
     struct Case {
         CC choice;
         Lines lines;
@@ -113,7 +119,7 @@ TEST(Merge3, ResolvedLinesPerChoice) {
     };
     for (const auto& k : cases) {
         c.choice = k.choice;
-        EXPECT_EQ(merge_hunk_resolved_lines(c), k.lines) << int(k.choice);
+        EXPECT_EQ(line_texts(merge_hunk_resolved_lines(c)), k.lines) << int(k.choice);
     }
 }
 
@@ -121,18 +127,19 @@ TEST(Merge3, GroupLinesAndCloneRange) {
     Lines base{"0", "1", "2", "3", "4"};
     Lines side{"0", "X", "2", "Y", "Z", "4"};
     std::vector<MergeChange> changes{{1, 2, 1, 2, true}, {3, 4, 3, 5, true}};
-    EXPECT_EQ(group_lines(base, side, changes, 1, 5), (Lines{"X", "2", "Y", "Z", "4"}));
-    EXPECT_EQ(group_lines(base, side, {}, 1, 3), (Lines{"1", "2"}));
-    MergeChunk c = clone_line_range(base, 1, 3);
+    EXPECT_EQ(line_texts(group_lines(L(base), L(side), changes, 1, 5)), (Lines{"X", "2", "Y", "Z", "4"}));
+    EXPECT_EQ(line_texts(group_lines(L(base), L(side), {}, 1, 3)), (Lines{"1", "2"}));
+    MergeChunk c = clone_line_range(L(base), 1, 3);
     EXPECT_EQ(c.kind, CK::Unchanged);
     EXPECT_EQ(c.choice, CC::Base);
-    EXPECT_EQ(c.left, (Lines{"1", "2"}));
+    EXPECT_EQ(line_texts(c.left), (Lines{"1", "2"}));
     EXPECT_EQ(c.right, c.base);
 }
 
-Lines concat(const std::vector<MergeChunk>& chunks, Lines MergeChunk::*side) {
+Lines concat(const std::vector<MergeChunk>& chunks, LineList MergeChunk::*side) {
     Lines out;
-    for (const auto& c : chunks) out.insert(out.end(), (c.*side).begin(), (c.*side).end());
+    for (const auto& c : chunks)
+        for (const std::string& t : line_texts(c.*side)) out.push_back(t);
     return out;
 }
 
@@ -153,7 +160,7 @@ TEST(Merge3, PropertyChunksRebuildAllThreeTexts) {
         Lines base;
         for (int k = pick(25); k > 0; --k) base.push_back(fmt::format("{}", pick(8)));
         Lines left = edit(base), right = pick(4) == 0 ? left : edit(base);
-        auto chunks = merge3_texts(base, left, right);
+        auto chunks = merge3(base, left, right);
         SCOPED_TRACE(testing::Message() << "round " << round);
         EXPECT_EQ(concat(chunks, &MergeChunk::base), base);
         EXPECT_EQ(concat(chunks, &MergeChunk::left), left);
@@ -183,13 +190,13 @@ TEST(Merge3, PropertyChunksRebuildAllThreeTexts) {
         }
         // Without conflicts the default merge holds both sides' edits.
         if (!conflict && left == right) {
-            EXPECT_EQ(merged_lines(chunks), left);
+            EXPECT_EQ(line_texts(merged_lines(chunks)), left);
         }
         if (!conflict && right == base) {
-            EXPECT_EQ(merged_lines(chunks), left);
+            EXPECT_EQ(line_texts(merged_lines(chunks)), left);
         }
         if (!conflict && left == base) {
-            EXPECT_EQ(merged_lines(chunks), right);
+            EXPECT_EQ(line_texts(merged_lines(chunks)), right);
         }
     }
 }

@@ -1,11 +1,13 @@
 #pragma once
-// The two looks of the program: the palette every tab paints with, the
-// toolkit style built from it, and the system fonts at every size in use.
+// The two looks of the program: the palette every tab paints with and the
+// toolkit style built from it.
 
 #include <imgui.h>
 
 #include <array>
 #include <cstdint>
+
+#include "ui/shell/fonts.h"
 
 namespace miravel {
 
@@ -33,27 +35,5 @@ Palette palette_for(bool dark);
 // Sets the toolkit's colours, shapes and spacing for a look. Every call starts
 // from the toolkit's defaults, so switching back restores a look exactly.
 void apply_theme(bool dark);
-
-// Font families registered with the toolkit.
-enum class FontFamily { Proportional, Monospace };
-
-// The text styles of the program, in points.
-enum class TextStyle { Small, Body, Button, Heading, Monospace };
-float text_style_size(TextStyle style);
-
-// Reads the system fonts (once per process) and builds the atlas at `zoom`.
-void install_fonts(float zoom);
-// Builds the atlas again for a new zoom; the renderer uploads it afterwards.
-void rebuild_fonts(float zoom);
-
-// The baked font nearest to `size` points in the family. A font missing from
-// the system is replaced by the toolkit's own at the same size.
-ImFont* font_of(FontFamily family, float size);
-inline ImFont* font_for(TextStyle style) {
-    return font_of(style == TextStyle::Monospace ? FontFamily::Monospace : FontFamily::Proportional,
-                   text_style_size(style));
-}
-// Whether the family's system font could be read.
-bool system_font_loaded(FontFamily family);
 
 }  // namespace miravel

@@ -33,7 +33,7 @@ void TextMergeView::ui(GuiContext&, ViewContext& ctx) {
 
 void textmerge_load_and_merge(TextMergeView& tab) {
     tab.chunks.clear();
-    std::vector<std::string> texts[3];
+    LineList texts[3];
     const std::string* paths[3] = {&tab.left_path, &tab.base_path, &tab.right_path};
     for (int i = 0; i < 3; ++i) {
         auto doc = load_text_document(*paths[i]);
@@ -41,7 +41,7 @@ void textmerge_load_and_merge(TextMergeView& tab) {
             tab.outcome = {doc.error(), true};
             return;
         }
-        for (auto& line : doc->lines) texts[i].push_back(std::move(line.text));
+        texts[i] = doc->lines;
     }
     tab.chunks = merge3_texts(texts[1], texts[0], texts[2]);
     std::size_t changed = 0, conflicts = 0;

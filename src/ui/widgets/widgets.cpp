@@ -2,7 +2,6 @@
 
 #include <fmt/format.h>
 #include <imgui_internal.h>
-#include <imgui_stdlib.h>
 
 #include <algorithm>
 #include <cfloat>
@@ -13,6 +12,7 @@
 #include "platform/fs.h"
 #include "platform/path.h"
 #include "ui/widgets/accessibility.h"
+#include "ui/widgets/text_field.h"
 #include "ui/shell/modal_dialog.h"
 #include "ui/widgets/widget_paint.h"
 
@@ -122,9 +122,10 @@ bool path_field(GuiContext& gui, const Palette& palette, std::string_view id, st
 
     const float field_h = ImGui::GetFrameHeight();
     ImGui::SetCursorScreenPos(ImVec2(start.x, start.y + (kPathRowHeight - field_h) * 0.5f));
-    ImGui::SetNextItemWidth(std::max(width - kBrowseWidth - style.ItemSpacing.x, 1.0f));
-    const std::string hint(label);
-    ImGui::InputTextWithHint("##path", hint.c_str(), &value);
+    TextFieldOptions field;
+    field.hint = label;
+    field.width = std::max(width - kBrowseWidth - style.ItemSpacing.x, 1.0f);
+    text_field(gui, "path", value, field);
     describe_last_item(ItemRole::TextField, label);
     if (ImGui::IsItemDeactivated() && enter_in_input(gui)) finished = true;
 
@@ -199,11 +200,7 @@ void message_panel(const Palette& palette, std::string_view title, std::string_v
 void full_width_label(std::string_view text, Color color) {
     const float left = ImGui::GetCursorScreenPos().x;
     const float width = ImGui::GetContentRegionAvail().x;
-    ImGui::PushStyleColor(ImGuiCol_Text, color.vec4());
-    ImGui::PushTextWrapPos(0.0f);
-    ImGui::TextUnformatted(text.data(), text.data() + text.size());
-    ImGui::PopTextWrapPos();
-    ImGui::PopStyleColor();
+    wrapped_label(text, ImGui::GetFont(), ImGui::GetFontSize(), color, std::max(width, 1.0f));
     ImGuiWindow* window = ImGui::GetCurrentWindow();
     window->DC.CursorMaxPos.x = std::max(window->DC.CursorMaxPos.x, left + width);
 }
@@ -217,7 +214,7 @@ void cell_text(ImDrawList* painter, ImVec2 cell_min, ImVec2 cell_max, std::strin
     const float y = (cell_min.y + cell_max.y) * 0.5f - extent.y * 0.5f;
     const float x = right_aligned ? cell_max.x - 6.0f - extent.x : cell_min.x + 4.0f;
     painter->PushClipRect(cell_min, cell_max, true);
-    painter->AddText(font, size, ImVec2(x, y), color.u32(), begin, end);
+    paint_text_line(painter, font, size, ImVec2(x, y), color.u32(), text);
     painter->PopClipRect();
 }
 

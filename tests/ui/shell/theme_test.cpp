@@ -77,8 +77,37 @@ TEST_F(ThemeTest, FontsAreBakedAtTheZoom) {
 
     rebuild_fonts(2.0f);
     EXPECT_FLOAT_EQ(font_for(TextStyle::Body)->FontSize, 28.0f);
+    EXPECT_FLOAT_EQ(font_of(FontFamily::Monospace, 12.0f)->FontSize, 24.0f);
     EXPECT_FLOAT_EQ(ImGui::GetIO().FontGlobalScale, 0.5f);
     EXPECT_TRUE(ImGui::GetIO().Fonts->IsBuilt());
+}
+
+// Every size the views draw at has a font of its own, not a neighbour.
+TEST_F(ThemeTest, EverySizeInUseIsBaked) {
+    install_fonts(1.25f);
+    struct Case {
+        FontFamily family;
+        float size;
+    } cases[] = {
+        {FontFamily::Proportional, 11.0f}, {FontFamily::Proportional, 11.5f}, {FontFamily::Proportional, 12.0f},
+        {FontFamily::Proportional, 12.5f}, {FontFamily::Proportional, 13.0f}, {FontFamily::Proportional, 13.5f},
+        {FontFamily::Proportional, 14.0f}, {FontFamily::Proportional, 15.0f}, {FontFamily::Proportional, 21.0f},
+        {FontFamily::Proportional, 24.0f}, {FontFamily::Monospace, 11.5f},    {FontFamily::Monospace, 12.0f},
+        {FontFamily::Monospace, 13.0f},    {FontFamily::Monospace, kLineTextSize},
+        {FontFamily::Monospace, kLineNumberSize},
+    };
+    for (const auto& c : cases) {
+        ImFont* f = font_of(c.family, c.size);
+        EXPECT_FLOAT_EQ(f->FontSize, c.size * 1.25f) << c.size;
+        // The text pane's control-character dot, the dash of hidden rows,
+        // the side marks of the merge list and a Windows-1252 extra.
+        for (ImWchar ch : {ImWchar(0x00B7), ImWchar(0x2014), ImWchar(0x25CF), ImWchar(0x0153), ImWchar(0x2192)})
+            EXPECT_NE(f->FindGlyphNoFallback(ch), nullptr) << c.size << " " << std::hex << ch;
+    }
+    EXPECT_NE(font_of(FontFamily::Monospace, 13.0f), font_of(FontFamily::Monospace, 13.5f));
+    EXPECT_NE(font_of(FontFamily::Proportional, 12.5f), font_of(FontFamily::Proportional, 12.0f));
+    for (FontFamily family : {FontFamily::Proportional, FontFamily::Monospace})
+        for (float s : baked_font_sizes(family)) EXPECT_FLOAT_EQ(font_of(family, s)->FontSize, s * 1.25f);
 }
 
 }  // namespace

@@ -1,0 +1,143 @@
+#include "ui/widgets/text_pane.h"
+
+#include <imgui_internal.h>
+
+#include <algorithm>
+#include <cfloat>
+#include <charconv>
+
+#include "ui/widgets/widget_paint.h"
+#include "ui/widgets/widgets.h"
+
+namespace miravel {
+
+namespace {
+
+constexpr char kControlMark[] = "\xC2\xB7";  // ·
+constexpr char kReplacement[] = "\xEF\xBF\xBD";
+
+}  // namespace
+
+void pane_display_into(std::string_view line, const std::vector<ByteRange>& ranges, PaneDisplay& out) {
+    std::string& text = out.text;
+    text.clear();
+    out.runs.clear();
+    // Display position of each source byte that starts a character; the
+    // bytes inside a character share its start, dropped bytes map to the end.
+    thread_local std::vector<std::size_t> map;
+    map.assign(line.size() + 1, 0);
+    std::size_t column = 0;
+    std::size_t i = 0;
+    while (i < line.size() && column < kPaneMaxColumns) {
+        char32_t cp = 0;
+        std::size_t n = utf8_sequence(line, i, cp);
+        const std::size_t at = text.size();
+        if (n == 0) {
+            n = 1;
+            text += kReplacement;
+            ++column;
+        } else if (cp == U'\t') {
+            const std::size_t spaces = kPaneTabStop - column % kPaneTabStop;
+            text.append(spaces, ' ');
+            column += spaces;
+        } else if (cp < 0x20 || (cp >= 0x7F && cp <= 0x9F)) {
+            text += kControlMark;
+            ++column;
+        } else {
+            text.append(line.substr(i, n));
+            ++column;
+        }
+        for (std::size_t k = 0; k < n; ++k) map[i + k] = at;
+        i += n;
+    }
+    for (; i <= line.size(); ++i) map[i] = text.size();
+
+    std::size_t p = 0;
+    for (const ByteRange& r : ranges) {
+        const std::size_t start = map[std::min(r.start, line.size())];
+        const std::size_t end = map[std::min(r.end, line.size())];
+        if (start >= end) continue;
+        if (start < p) continue;  // overlaps the range before
+        if (start > p) out.runs.push_back({p, start, false});
+        out.runs.push_back({start, end, true});
+        p = end;
+    }
+    if (p < text.size()) out.runs.push_back({p, text.size(), false});
+}
+
+PaneDisplay pane_display(std::string_view line, const std::vector<ByteRange>& ranges) {
+    PaneDisplay d;
+    pane_display_into(line, ranges, d);
+    return d;
+}
+
+void paint_text_pane(ImDrawList* painter, ImVec2 cell_min, ImVec2 cell_max, std::string_view line,
+                     const std::vector<ByteRange>& ranges, Color text, Color highlight, float hoffset) {
+    if (line.empty()) return;
+    thread_local PaneDisplay display;
+    pane_display_into(line, ranges, display);
+    if (display.text.empty()) return;
+
+    ImFont* font = font_of(FontFamily::Monospace, kLineTextSize);
+    const float height = font->CalcTextSizeA(kLineTextSize, FLT_MAX, 0.0f, "m").y;
+    const ImVec2 pos(cell_min.x + 4.0f - hoffset, (cell_min.y + cell_max.y) * 0.5f - height * 0.5f);
+    painter->PushClipRect(cell_min, cell_max, true);
+    const float clip_left = painter->GetClipRectMin().x;
+    const float clip_right = painter->GetClipRectMax().x;
+    const char* base = display.text.data();
+    float x = pos.x;
+    for (const PaneRun& run : display.runs) {
+        if (x > clip_right) break;
+        const float w =
+            font->CalcTextSizeA(kLineTextSize, FLT_MAX, 0.0f, base + run.start, base + run.end).x;
+        if (run.highlighted && x + w >= clip_left)
+            painter->AddRectFilled(ImVec2(x - 1.0f, pos.y - 1.0f), ImVec2(x + w + 1.0f, pos.y + height + 1.0f),
+                                   highlight.u32());
+        x += w;
+    }
+    paint_text_line(painter, font, kLineTextSize, pos, text.u32(), display.text);
+    painter->PopClipRect();
+}
+
+void line_number_label(ImDrawList* painter, ImVec2 cell_min, ImVec2 cell_max, std::optional<std::uint64_t> line,
+                       Color fill, Color text) {
+    painter->AddRectFilled(cell_min, cell_max, fill.u32());
+    if (!line) return;
+    char digits[24];
+    const auto [end, ec] = std::to_chars(digits, digits + sizeof digits, *line + 1);
+    (void)ec;
+    ImFont* font = font_of(FontFamily::Monospace, kLineNumberSize);
+    const ImVec2 extent = font->CalcTextSizeA(kLineNumberSize, FLT_MAX, 0.0f, digits, end);
+    const ImVec2 pos(cell_max.x - 6.0f - extent.x, (cell_min.y + cell_max.y) * 0.5f - extent.y * 0.5f);
+    painter->PushClipRect(cell_min, cell_max, true);
+    painter->AddText(font, kLineNumberSize, pos, text.u32(), digits, end);
+    painter->PopClipRect();
+}
+
+void paint_absent_line(ImDrawList* painter, ImVec2 cell_min, ImVec2 cell_max, const Palette& palette) {
+    painter->PushClipRect(cell_min, cell_max, true);
+    painter->AddRectFilled(cell_min, cell_max, palette.u32(19));
+    const ImU32 line = palette.u32(6);
+    for (float x = cell_min.x - kTextRowHeight; x < cell_max.x; x += 11.0f)
+        painter->AddLine(ImVec2(x, cell_max.y), ImVec2(x + kTextRowHeight, cell_min.y), line, 1.0f);
+    painter->PopClipRect();
+}
+
+void textpane_hscroll(const Palette& palette, float& offset, float range) {
+    ImGui::PushFont(font_for(TextStyle::Small));
+    ImGui::PushStyleColor(ImGuiCol_Text, palette[8].vec4());
+    ImGui::AlignTextToFramePadding();
+    ImGui::TextUnformatted("Rolagem horizontal");
+    ImGui::PopStyleColor();
+    ImGui::PopFont();
+    ImGui::SameLine();
+    ImGui::SetNextItemWidth(std::max(ImGui::GetContentRegionAvail().x - 20.0f, 100.0f));
+    ImGui::SliderFloat("##hscroll", &offset, 0.0f, std::max(range, 0.0f), "%.0f", ImGuiSliderFlags_AlwaysClamp);
+}
+
+void text_pane_hscroll_strip(const Palette& palette, float& offset, std::size_t longest, float visible_width) {
+    hscroll_strip(offset, longest, visible_width,
+                  [&palette](float& o, float range) { textpane_hscroll(palette, o, range); });
+}
+
+}  // namespace miravel
