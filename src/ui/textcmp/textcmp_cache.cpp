@@ -39,7 +39,7 @@ std::size_t textcmp_cached_longest_line(TextCompareView& tab) {
     if (!c.longest_valid || c.longest_generation != tab.generation) {
         std::size_t longest = 0;
         for (const TextDocument& doc : tab.docs)
-            for (const TextLine& line : doc.lines) longest = std::max(longest, line.text.size());
+            for (const TextLineView line : doc.lines) longest = std::max(longest, line.text.size());
         c.longest = longest;
         c.longest_valid = true;
         c.longest_generation = tab.generation;

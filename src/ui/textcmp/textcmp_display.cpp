@@ -66,7 +66,7 @@ const char* encoding_name(TextEncoding encoding) {
     return "";
 }
 
-std::string shown_line(const TextLine& line) {
+std::string shown_line(TextLineView line) {
     std::string out;
     out.reserve(line.text.size() + 8);
     for (char c : line.text) {

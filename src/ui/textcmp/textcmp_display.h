@@ -62,7 +62,7 @@ const char* encoding_name(TextEncoding encoding);
 template <class Lines>
 const char* line_ending_name(const Lines& lines) {
     std::size_t lf = 0, crlf = 0, cr = 0;
-    for (const TextLine& l : lines) {
+    for (const auto& l : lines) {
         if (l.ending == LineEnding::Lf) ++lf;
         else if (l.ending == LineEnding::CrLf) ++crlf;
         else if (l.ending == LineEnding::Cr) ++cr;
@@ -75,6 +75,6 @@ const char* line_ending_name(const Lines& lines) {
 
 // A line with its invisible characters shown: spaces as "·", tabs as "→"
 // and three spaces, then the ending's marker.
-std::string shown_line(const TextLine& line);
+std::string shown_line(TextLineView line);
 
 }  // namespace miravel

@@ -147,7 +147,7 @@ void textcmp_begin_line_edit(TextCompareView& tab, std::size_t row, Side side) {
         return;
     }
     LineEdit edit;
-    edit.text = tab.docs[side].lines[*line].text;
+    edit.text = std::string(tab.docs[side].lines[*line].text);
     edit.line = *line;
     edit.row = row;
     edit.side = side;
@@ -164,7 +164,7 @@ void textcmp_commit_line_edit(TextCompareView& tab, bool confirm) {
     if (!confirm || !valid_side(edit.side)) return;
     TextDocument& doc = tab.docs[edit.side];
     if (edit.line >= doc.lines.size()) return;
-    const std::string& current = doc.lines[edit.line].text;
+    const std::string_view current = doc.lines[edit.line].text;
     // The sides changed since the edit opened: only a line still holding the
     // text it was opened on is the same line.
     if (edit.opened_generation != tab.generation && current != edit.opened_text) return;
@@ -295,7 +295,9 @@ void textcmp_refresh_rows(TextCompareView& tab) {
 }
 
 void set_line_text(TextDocument& doc, std::size_t index, std::string text) {
-    if (index < doc.lines.size()) doc.lines[index].text = std::move(text);
+    if (index >= doc.lines.size()) return;
+    const LineEnding ending = doc.lines[index].ending;
+    doc.lines.replace(index, index + 1, LineList{TextLine{std::move(text), ending}});
 }
 
 std::string normalize_crlf(std::string_view text) {

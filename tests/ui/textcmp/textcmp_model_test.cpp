@@ -42,7 +42,7 @@ struct Fixture {
 
 std::vector<std::string> texts(const TextDocument& doc) {
     std::vector<std::string> out;
-    for (const TextLine& l : doc.lines) out.push_back(l.text);
+    for (const TextLineView l : doc.lines) out.push_back(std::string(l.text));
     return out;
 }
 
@@ -245,7 +245,7 @@ TEST(TextCompareModel, LineEditsInsertsAndDeletes) {
     textcmp_begin_line_edit(tab, 1, 0);
     tab.line_edit->text = "DOIS";
     textcmp_commit_line_edit(tab, true);
-    EXPECT_EQ(tab.docs[0].lines[1], (TextLine{"DOIS", LineEnding::CrLf}));
+    EXPECT_EQ(tab.docs[0].lines[1], (TextLineView{"DOIS", LineEnding::CrLf}));
     EXPECT_TRUE(tab.dirty(0));
 
     // Right side: its only line is on row 0, so an empty line goes after it.
