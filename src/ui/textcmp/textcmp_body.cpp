@@ -12,6 +12,7 @@
 #include "ui/textcmp/textcmp.h"
 #include "ui/textcmp/textcmp_ui.h"
 #include "ui/widgets/accessibility.h"
+#include "ui/widgets/text_field.h"
 #include "ui/widgets/text_pane.h"
 #include "ui/widgets/widget_paint.h"
 #include "ui/widgets/widgets.h"
@@ -46,6 +47,7 @@ RowCells cells_of(float x0, float row_width) { return {x0, std::max((row_width -
 
 struct RowsFrame {
     TextCompareView& tab;
+    GuiContext& gui;
     const Palette& palette;
     const std::vector<DisplayEntry>& entries;
     std::optional<Hunk> current;
@@ -54,14 +56,16 @@ struct RowsFrame {
     float row_width;
 };
 
-int line_edit_caret(ImGuiInputTextCallbackData* data) {
-    auto* ui = static_cast<TextViewUiState*>(data->UserData);
-    if (ui->caret_to_end) {
-        data->CursorPos = data->BufTextLen;
-        data->SelectionStart = data->SelectionEnd = data->CursorPos;
-        ui->caret_to_end = false;
+// Focusing a field selects all of it: the line editor starts with the caret
+// at the end instead, on the field's first active frame.
+void caret_to_end(TextViewUiState& ui) {
+    if (!ui.caret_to_end || !ImGui::IsItemActive()) return;
+    if (ImGuiInputTextState* state = ImGui::GetInputTextState(ImGui::GetItemID())) {
+        state->Stb.cursor = state->CurLenW;
+        state->ClearSelection();
+        state->CursorAnimReset();
     }
-    return 0;
+    ui.caret_to_end = false;
 }
 
 bool escape_pressed() {
@@ -107,13 +111,12 @@ void hunk_arrow(RowsFrame& f, ImDrawList* dl, std::size_t r, Side target, ImVec2
     ImGui::PopID();
 }
 
-void line_editor(RowsFrame& f, const RowCells& c, float top) {
+void line_editor(RowsFrame& f, GuiContext& gui, const RowCells& c, float top) {
     LineEdit& edit = *f.tab.line_edit;
     TextViewUiState& ui = textcmp_ui_state(f.tab);
     const float x = c.text_min(edit.side);
     const float w = std::max(c.text_max(edit.side) - x, 1.0f);
     ImGui::SetCursorScreenPos(ImVec2(x, top));
-    ImGui::SetNextItemWidth(w);
     ImFont* mono = font_of(FontFamily::Monospace, kMonoSize);
     ImGui::PushFont(mono);
     const float font_h = ImGui::GetFontSize();
@@ -124,7 +127,10 @@ void line_editor(RowsFrame& f, const RowCells& c, float top) {
         ui.caret_to_end = true;
         ImGui::SetKeyboardFocusHere();
     }
-    textcmp_input("##line_edit", edit.text, nullptr, ImGuiInputTextFlags_CallbackAlways, line_edit_caret, &ui);
+    TextFieldOptions options;
+    options.width = w;
+    text_field(gui, "##line_edit", edit.text, options);
+    caret_to_end(ui);
     if (ImGui::IsItemDeactivated()) f.events.edit_end = !escape_pressed();
     ImGui::PopStyleVar(2);
     ImGui::PopFont();
@@ -161,7 +167,7 @@ void paint_row(RowsFrame& f, const VisibleRow& vr, std::size_t r) {
             stroke_rect_inside(dl, ImVec2(c.text_min(s), top), ImVec2(c.text_max(s), top + kRowHeight), 0.0f,
                                s == tab.active_side ? 1.6f : 0.7f, f.palette[9]);
     }
-    if (tab.line_edit && tab.line_edit->row == r) line_editor(f, c, top);
+    if (tab.line_edit && tab.line_edit->row == r) line_editor(f, f.gui, c, top);
     ImGui::PopID();
 }
 
@@ -218,7 +224,6 @@ std::size_t entry_of_cursor(const std::vector<DisplayEntry>& entries, std::size_
 }
 
 void rows_area(TextCompareView& tab, GuiContext& gui, const Palette& palette, ImVec2 min, ImVec2 max) {
-    (void)gui;
     TextViewUiState& ui = textcmp_ui_state(tab);
     const float w = max.x - min.x;
     const float row_width = std::max(w - kScrollbarRoom, 1.0f);
@@ -242,7 +247,7 @@ void rows_area(TextCompareView& tab, GuiContext& gui, const Palette& palette, Im
     }
 
     TextRowEvents events;
-    RowsFrame f{tab, palette, entries, current, hunks, events, row_width};
+    RowsFrame f{tab, gui, palette, entries, current, hunks, events, row_width};
     ImGui::SetCursorScreenPos(ImVec2(min.x, rows_top));
     ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(ImGui::GetStyle().ItemSpacing.x, 0.0f));
     const VirtualListFrame list =
@@ -292,12 +297,6 @@ void rows_area(TextCompareView& tab, GuiContext& gui, const Palette& palette, Im
 }
 
 }  // namespace
-
-bool textcmp_input(const char* id, std::string& value, const char* hint, int flags,
-                   int (*callback)(ImGuiInputTextCallbackData*), void* user) {
-    if (hint) return ImGui::InputTextWithHint(id, hint, &value, flags, callback, user);
-    return ImGui::InputText(id, &value, flags, callback, user);
-}
 
 void textcmp_apply_row_events(TextCompareView& tab, const TextRowEvents& events) {
     if (events.edit_end) textcmp_commit_line_edit(tab, *events.edit_end);

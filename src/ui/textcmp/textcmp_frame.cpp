@@ -13,6 +13,7 @@
 #include "ui/textcmp/textcmp.h"
 #include "ui/textcmp/textcmp_ui.h"
 #include "ui/widgets/accessibility.h"
+#include "ui/widgets/text_field.h"
 #include "ui/widgets/widget_paint.h"
 #include "ui/widgets/widgets.h"
 
@@ -177,12 +178,14 @@ void textcmp_status_and_find_bar(TextCompareView& tab, GuiContext& gui, const Pa
     ImGui::AlignTextToFramePadding();
     ImGui::TextUnformatted("Localizar:");
     ImGui::SameLine();
-    ImGui::SetNextItemWidth(160.0f);
     if (tab.focus_find) {
         ImGui::SetKeyboardFocusHere();
         tab.focus_find = false;
     }
-    textcmp_input("##find", tab.find_text, "Ctrl+F");
+    TextFieldOptions find;
+    find.hint = "Ctrl+F";
+    find.width = 160.0f;
+    text_field(gui, "##find", tab.find_text, find);
     describe_last_item(ItemRole::TextField, "Localizar:");
     if (ImGui::IsItemDeactivated() && enter_pressed(gui)) {
         gui.keys().consume(Key::Enter);
@@ -231,13 +234,14 @@ void textcmp_keys(TextCompareView& tab, GuiContext& gui, const ViewContext& ctx)
     if (shortcut(Key::Enter, none)) textcmp_begin_line_edit(tab, tab.cursor, tab.active_side);
 }
 
-void side_editor_body(SideEditor& editor) {
+void side_editor_body(GuiContext& gui, SideEditor& editor) {
     ImFont* mono = font_of(FontFamily::Monospace, kMonoSize);
     ImGui::PushFont(mono);
-    const float rows_h = ImGui::GetTextLineHeight() * 18 + ImGui::GetStyle().FramePadding.y * 2;
-    ImGui::InputTextMultiline("##side_text", &editor.text,
-                              ImVec2(std::max(ImGui::GetContentRegionAvail().x, 1.0f), rows_h),
-                              ImGuiInputTextFlags_AllowTabInput);
+    TextFieldOptions options;
+    options.multiline = true;
+    options.width = std::max(ImGui::GetContentRegionAvail().x, 1.0f);
+    options.height = ImGui::GetTextLineHeight() * 18 + ImGui::GetStyle().FramePadding.y * 2;
+    text_field(gui, "##side_text", editor.text, options);
     ImGui::PopFont();
 }
 
@@ -262,7 +266,7 @@ void text_rules_body(TextCompareView& tab) {
 void textcmp_dialogs(TextCompareView& tab, GuiContext& gui) {
     if (tab.side_editor) {
         const char* title = tab.side_editor->side == 0 ? "Editar o lado esquerdo" : "Editar o lado direito";
-        if (auto answer = modal_dialog(gui, title, {"Aplicar", "Cancelar"}, [&] { side_editor_body(*tab.side_editor); })) {
+        if (auto answer = modal_dialog(gui, title, {"Aplicar", "Cancelar"}, [&] { side_editor_body(gui, *tab.side_editor); })) {
             if (*answer == 0)
                 textcmp_apply_side_text(tab);
             else

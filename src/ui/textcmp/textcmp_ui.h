@@ -85,9 +85,5 @@ void textcmp_difference_map(TextCompareView& tab, const Palette& palette, ImVec2
 // transferência"; through the toolkit, which the window wires to SDL.
 void textcmp_copy_to_clipboard(std::string_view text);
 
-// A single-line field on user text (the one place to swap for the shared
-// field wrapper).
-bool textcmp_input(const char* id, std::string& value, const char* hint = nullptr, int flags = 0,
-                   int (*callback)(struct ImGuiInputTextCallbackData*) = nullptr, void* user = nullptr);
 
 }  // namespace miravel
