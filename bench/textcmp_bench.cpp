@@ -8,6 +8,7 @@
 #include <benchmark/benchmark.h>
 #include <imgui.h>
 
+#include <cstdio>
 #include <memory>
 #include <random>
 #include <string>
@@ -171,6 +172,40 @@ void BM_CompareTexts(benchmark::State& state) {
     }
 }
 
+// Resident memory in bytes.
+double resident_bytes() {
+    long pages = 0, resident = 0;
+    if (FILE* f = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2) resident = 0;
+        std::fclose(f);
+    }
+    return static_cast<double>(resident) * 4096.0;
+}
+
+// Sixty line edits keep sixty snapshots; the snapshots share the lines.
+void BM_SixtyEdits(benchmark::State& state) {
+    double grown = 0;
+    double text = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto tab = make_tab(500000);
+        text = static_cast<double>(tab->docs[0].lines.text_size() + tab->docs[1].lines.text_size());
+        const double before = resident_bytes();
+        state.ResumeTiming();
+        for (std::size_t i = 0; i < kUndoLimit; ++i) {
+            textcmp_begin_line_edit(*tab, i * 7000, 0);
+            tab->line_edit->text += " editado";
+            textcmp_commit_line_edit(*tab, true);
+        }
+        state.PauseTiming();
+        grown = resident_bytes() - before;
+        benchmark::DoNotOptimize(tab->undo.size());
+        state.ResumeTiming();
+    }
+    state.counters["text_MB"] = text / 1e6;
+    state.counters["grown_MB"] = grown / 1e6;
+}
+
 void BM_FindMiss2M(benchmark::State& state) {
     static std::unique_ptr<TextCompareView> tab = make_tab(2000000);
     tab->find_text = "não está em lugar nenhum";
@@ -186,5 +221,6 @@ void BM_FindMiss2M(benchmark::State& state) {
 BENCHMARK(BM_TabFrame)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CopyHunk)->Unit(benchmark::kMillisecond)->Iterations(8);
 BENCHMARK(BM_CompareTexts)->Unit(benchmark::kMillisecond)->Iterations(8);
+BENCHMARK(BM_SixtyEdits)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_FindMiss2M)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK_MAIN();

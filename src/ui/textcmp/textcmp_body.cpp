@@ -27,6 +27,7 @@ constexpr float kArrowWidth = 24.0f;
 constexpr float kMiddle = 48.0f;
 constexpr float kScrollbarRoom = 14.0f;
 constexpr float kMonoSize = 13.5f;
+constexpr std::size_t kDescriptionBytes = 1000;
 constexpr const char* kMenuId = "##textcmp_row_menu";
 
 // The cells of one row whose left edge is x0 and width w.
@@ -146,7 +147,7 @@ void paint_row(RowsFrame& f, const VisibleRow& vr, std::size_t r) {
     auto text_of = [&](Side s) -> std::string_view {
         const auto l = row_line(row, s);
         if (!l || *l >= tab.docs[s].lines.size()) return {};
-        return tab.docs[s].lines[*l].text;
+        return utf8_prefix(tab.docs[s].lines[*l].text, kDescriptionBytes);
     };
     describe_item(ItemRole::Row, fmt::format("Linha {}: {} | {}", r + 1, text_of(0), text_of(1)), vr.min,
                   ImVec2(vr.min.x + f.row_width, vr.max.y));

@@ -73,6 +73,9 @@ const char* line_ending_name(const Lines& lines) {
     return "Unix (LF)";
 }
 
+// At most `max_bytes` of a text, cut on a character boundary.
+std::string_view utf8_prefix(std::string_view text, std::size_t max_bytes);
+
 // A line with its invisible characters shown: spaces as "·", tabs as "→"
 // and three spaces, then the ending's marker.
 std::string shown_line(TextLineView line);

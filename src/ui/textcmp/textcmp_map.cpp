@@ -8,10 +8,13 @@
 #include "ui/textcmp/textcmp.h"
 #include "ui/textcmp/textcmp_ui.h"
 #include "ui/widgets/accessibility.h"
+#include "ui/widgets/widget_paint.h"
 
 namespace miravel {
 
 namespace {
+
+constexpr std::size_t kDetailBytes = 4000;
 
 int mark_slot(TextRowKind kind) {
     switch (kind) {
@@ -94,11 +97,19 @@ void textcmp_current_line_detail(TextCompareView& tab, const Palette& palette) {
     for (Side side : {0, 1}) {
         const auto line = row_line(row, side);
         std::string text = side == 0 ? "E  " : "D  ";
-        if (line && *line < tab.docs[side].lines.size()) text += shown_line(tab.docs[side].lines[*line]);
-        // A long line is cut: the detail shows its start.
-        if (text.size() > 4000) text.resize(4000);
-        ImGui::SetCursorScreenPos(ImVec2(x, ImGui::GetCursorScreenPos().y));
-        ImGui::TextUnformatted(text.data(), text.data() + text.size());
+        if (line && *line < tab.docs[side].lines.size()) {
+            // The detail shows the start of a long line, as far as a window can.
+            TextLineView shown = tab.docs[side].lines[*line];
+            const bool cut = shown.text.size() > kDetailBytes;
+            shown.text = utf8_prefix(shown.text, kDetailBytes);
+            if (cut) shown.ending = LineEnding::None;
+            text += shown_line(shown);
+        }
+        const ImVec2 pos(x, ImGui::GetCursorScreenPos().y);
+        paint_text_line(ImGui::GetWindowDrawList(), ImGui::GetFont(), ImGui::GetFontSize(), pos,
+                        palette.u32(7), text);
+        ImGui::SetCursorScreenPos(pos);
+        ImGui::Dummy(ImVec2(1.0f, ImGui::GetTextLineHeight()));
     }
     ImGui::PopStyleColor();
     ImGui::PopFont();

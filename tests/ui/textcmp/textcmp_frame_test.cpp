@@ -275,3 +275,35 @@ TEST_F(TextTab, APathOfADirtySideCannotChange) {
 
 }  // namespace
 }  // namespace miravel
+
+namespace miravel {
+namespace {
+
+TEST_F(TextTab, LongLinesScrollSidewaysAndMarkTheWholeMap) {
+    std::string left(10000, 'a'), right(10000, 'b');
+    TextCompareView& tab = open(left, right);
+    ASSERT_EQ(tab.rows.size(), 1u);
+    ASSERT_EQ(tab.rows[0].kind, TextRowKind::Changed);
+    const CharDiff diff = textcmp_cached_char_diff(tab, 0);
+    EXPECT_EQ(diff.left, (std::vector<ByteRange>{{0, 10000}}));
+    const auto& marks = textcmp_map_marks(tab);
+    ASSERT_EQ(marks.size(), 1u);
+    EXPECT_EQ(marks[0].first, 0u);
+    EXPECT_EQ(marks[0].end, 1u);
+    EXPECT_EQ(marks[0].slot, 12);
+    EXPECT_EQ(map_row_at(1, 1.0f), 0u);
+
+    // The strip scrolls both panes: the wheel with Shift moves the offset.
+    auto r = described_item(ItemRole::Row, "Linha 1: " + std::string(1000, 'a') + " | " + std::string(1000, 'b'));
+    ASSERT_TRUE(r);
+    ImGuiIO& io = ImGui::GetIO();
+    io.MousePos = r->centre();
+    io.MouseWheelH = -2.0f;
+    h.frame();
+    io.MouseWheelH = 0.0f;
+    h.frame();
+    EXPECT_GT(tab.hscroll, 0.0f);
+}
+
+}  // namespace
+}  // namespace miravel
