@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages Miravel needs to build, test and run.
-# Runs apt-get only when something is missing.
+# With --fuzz, also what scripts/fuzz.sh needs (clang and libFuzzer), which
+# the normal build does not use. Runs apt-get only when something is missing.
 set -euo pipefail
 
 packages=(
@@ -11,6 +12,9 @@ packages=(
   libglib2.0-dev libgtk-3-dev libgdk-pixbuf2.0-bin libfontconfig-dev fonts-dejavu-core
   xvfb xauth
 )
+if [ "${1:-}" = --fuzz ]; then
+  packages+=(clang libclang-rt-14-dev)
+fi
 
 missing=()
 for p in "${packages[@]}"; do

@@ -17,7 +17,8 @@ std::string temp_file_path(const std::string& target) {
     return path_join(path_parent(target), file);
 }
 
-IoResult<void> save_file_atomic(const std::string& target, const void* data, std::size_t size) {
+IoResult<void> save_file_atomic(const std::string& target, const void* data, std::size_t size,
+                                std::optional<std::uint32_t> mode) {
     std::string real_target = target;
     if (auto self = link_metadata(target); self && self->is_link) {
         auto resolved = canonical_path(target);
@@ -44,7 +45,9 @@ IoResult<void> save_file_atomic(const std::string& target, const void* data, std
             (void)remove_file(temp);
             return Err<IoError>{IoError::of_kind(IoErrorKind::PermissionDenied)};
         }
-        (void)set_mode(temp, old->mode);
+        (void)set_mode(temp, mode.value_or(old->mode));
+    } else if (mode) {
+        (void)set_mode(temp, *mode);
     } else {
         // A new file gets the usual permissions of a file the user creates.
         (void)set_mode(temp, 0666 & ~current_umask());

@@ -2,6 +2,7 @@
 // Whole-file writes through a temporary file beside the target.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -15,8 +16,10 @@ inline constexpr std::string_view kTempSuffix = ".miravel-tmp";
 std::string temp_file_path(const std::string& target);
 
 // Writes `size` bytes as the new content of `target`; on any failure the
-// target keeps its old content and no temporary file is left.
-IoResult<void> save_file_atomic(const std::string& target, const void* data, std::size_t size);
+// target keeps its old content and no temporary file is left. The file keeps
+// the old one's permission bits, or gets `mode` when one is given.
+IoResult<void> save_file_atomic(const std::string& target, const void* data, std::size_t size,
+                                std::optional<std::uint32_t> mode = std::nullopt);
 inline IoResult<void> save_file_atomic(const std::string& target, std::string_view bytes) {
     return save_file_atomic(target, bytes.data(), bytes.size());
 }

@@ -5,10 +5,14 @@
 // Every entry point returns a list of DiffStep that covers both sequences
 // completely and in order. Between two Equal steps there is exactly one change
 // step: Delete (old items only), Insert (new items only) or Replace (both).
-// When the deadline passes, whatever is still unresolved is reported as
-// changed, so the result is coarser but still complete. A deadline already in
-// the past still gives a complete diff (common prefix and suffix matched, the
-// middle one change).
+// Myers bounds its own search: once a middle-snake search has explored more
+// edits than a cost bound (about the square root of the range's length), it
+// splits at the furthest point reached instead, so pathological inputs end
+// quickly with a valid, near-shortest script. When the deadline passes,
+// whatever is still unresolved is reported as changed while every match found
+// until then is kept, so the result is coarser but still complete. A deadline
+// already in the past still gives a complete diff (common prefix and suffix
+// matched, the middle one change).
 //
 // The core works on 32-bit ids (equal ids mean equal items). Items of any
 // other type are interned into ids first: use diff_items (hash + equality) or
@@ -58,13 +62,19 @@ using DiffDeadline = DiffClock::time_point;
 
 inline DiffDeadline diff_deadline_in(DiffClock::duration budget) { return DiffClock::now() + budget; }
 
+// How a diff went, for callers and benchmarks that want to know.
+struct DiffReport {
+    bool deadline_hit = false;         // the deadline passed before the diff was done
+    std::uint64_t bounded_splits = 0;  // searches cut short by the cost bound
+};
+
 // The core: a diff of two id sequences.
 std::vector<DiffStep> diff_ids(std::span<const std::uint32_t> old_ids, std::span<const std::uint32_t> new_ids,
-                               DiffAlgorithm algorithm, DiffDeadline deadline);
+                               DiffAlgorithm algorithm, DiffDeadline deadline, DiffReport* report = nullptr);
 
 // Bytes, as ids 0..255.
 std::vector<DiffStep> diff_bytes(std::span<const std::uint8_t> old_bytes, std::span<const std::uint8_t> new_bytes,
-                                 DiffAlgorithm algorithm, DiffDeadline deadline);
+                                 DiffAlgorithm algorithm, DiffDeadline deadline, DiffReport* report = nullptr);
 
 // Builds the steps from per-item "changed" flags, where the unchanged items of
 // both sides, taken in order, pair up as equal. Exposed for callers that mark

@@ -4,7 +4,6 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
-#include <limits>
 #include <optional>
 #include <span>
 #include <unordered_set>
@@ -12,9 +11,9 @@
 #include <vector>
 
 #include <fmt/format.h>
-#include <nlohmann/json.hpp>
 
 #include "engine/utf8.h"
+#include "settings/json_pull.h"
 
 namespace miravel {
 
@@ -192,88 +191,19 @@ void write_sessions(JsonWriter& w, const std::vector<Session>& list) {
 
 // ---------------------------------------------------------------- reading
 
-// The parser checks the JSON syntax, the number grammar, the escapes and the
-// UTF-8 of strings; the events it reports are kept as a flat list, so that
-// unknown values of any depth are skipped without recursion.
-struct Token {
-    enum class Kind { Null, Bool, Int, Uint, Float, String, Key, BeginObject, EndObject, BeginArray, EndArray, End };
-    Kind kind = Kind::End;
-    bool boolean = false;
-    std::int64_t int_value = 0;
-    std::uint64_t uint_value = 0;
-    double float_value = 0;
-    std::string text;
-};
-
-using Json = nlohmann::json;
-
-class TokenCollector {
-public:
-    std::vector<Token> tokens;
-    std::string error;
-
-    bool null() { return push(Token::Kind::Null); }
-    bool boolean(bool b) {
-        push(Token::Kind::Bool);
-        tokens.back().boolean = b;
-        return true;
-    }
-    bool number_integer(Json::number_integer_t n) {
-        push(Token::Kind::Int);
-        tokens.back().int_value = n;
-        return true;
-    }
-    bool number_unsigned(Json::number_unsigned_t n) {
-        push(Token::Kind::Uint);
-        tokens.back().uint_value = n;
-        return true;
-    }
-    bool number_float(Json::number_float_t d, const Json::string_t&) {
-        push(Token::Kind::Float);
-        tokens.back().float_value = d;
-        return true;
-    }
-    bool string(Json::string_t& s) {
-        push(Token::Kind::String);
-        tokens.back().text = std::move(s);
-        return true;
-    }
-    bool binary(Json::binary_t&) {
-        error = "binary value";
-        return false;
-    }
-    bool start_object(std::size_t) { return push(Token::Kind::BeginObject); }
-    bool key(Json::string_t& s) {
-        push(Token::Kind::Key);
-        tokens.back().text = std::move(s);
-        return true;
-    }
-    bool end_object() { return push(Token::Kind::EndObject); }
-    bool start_array(std::size_t) { return push(Token::Kind::BeginArray); }
-    bool end_array() { return push(Token::Kind::EndArray); }
-    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception& e) {
-        error = e.what();
-        return false;
-    }
-
-private:
-    bool push(Token::Kind kind) {
-        tokens.push_back(Token{});
-        tokens.back().kind = kind;
-        return true;
-    }
-};
-
+// Records are read straight from the parser's events, so nothing but the
+// records themselves is kept; unknown values of any depth are skipped
+// without recursion.
 class RecordReader {
 public:
-    explicit RecordReader(std::vector<Token> tokens) : tokens_(std::move(tokens)) {
-        tokens_.push_back(Token{});  // End
-    }
+    explicit RecordReader(std::string_view input) : json_(input) {}
 
-    const std::string& error() const { return error_; }
+    // The parser's complaint comes first: a record error after it is only
+    // its consequence.
+    std::string error() const { return json_.error().empty() ? error_ : json_.error(); }
 
     bool config(Config& c) {
-        return record("Config", kConfigKeys, 0, std::nullopt, [&](std::size_t field) {
+        bool ok = record("Config", kConfigKeys, 0, std::nullopt, [&](std::size_t field) {
             switch (field) {
                 case 0: return boolean(c.dark);
                 case 1: return zoom(c.zoom);
@@ -282,21 +212,17 @@ public:
                 default: return sessions(c.recent);
             }
         });
+        return ok && json_.take().kind == Kind::End;
     }
 
 private:
-    std::vector<Token> tokens_;
-    std::size_t pos_ = 0;
+    JsonPull json_;
     std::string error_;
 
-    using Kind = Token::Kind;
+    using Kind = JsonEvent::Kind;
 
-    const Token& peek() const { return tokens_[pos_]; }
-    const Token& take() {
-        const Token& t = tokens_[pos_];
-        if (pos_ + 1 < tokens_.size()) ++pos_;
-        return t;
-    }
+    const JsonEvent& peek() const { return json_.peek(); }
+    JsonEvent take() { return json_.take(); }
     bool fail(std::string message) {
         if (error_.empty()) error_ = std::move(message);
         return false;
@@ -309,7 +235,7 @@ private:
             Kind k = take().kind;
             if (k == Kind::BeginObject || k == Kind::BeginArray) ++depth;
             else if (k == Kind::EndObject || k == Kind::EndArray) --depth;
-            else if (k == Kind::End) return;
+            else if (k == Kind::End || k == Kind::Error) return;
         } while (depth > 0);
     }
 
@@ -320,21 +246,22 @@ private:
                 Field&& field) {
         if (peek().kind == Kind::BeginObject) {
             take();
-            std::unordered_set<std::string> seen;
+            std::unordered_set<std::string> unknown;
             std::vector<bool> present(keys.size(), false);
             while (peek().kind == Kind::Key) {
                 std::string key = take().text;
-                if (!seen.insert(key).second) return fail(fmt::format("duplicate field `{}`", key));
                 std::size_t index = 0;
                 while (index < keys.size() && keys[index] != key) ++index;
                 if (index == keys.size()) {
+                    if (!unknown.insert(std::move(key)).second) return fail("duplicate field");
                     skip_value();
                     continue;
                 }
+                if (present[index]) return fail(fmt::format("duplicate field `{}`", key));
                 if (!field(index)) return false;
                 present[index] = true;
             }
-            take();  // EndObject
+            if (take().kind != Kind::EndObject) return fail("invalid JSON");
             if (required && !present[*required]) return fail(fmt::format("missing field `{}`", keys[*required]));
             return true;
         }
@@ -342,6 +269,7 @@ private:
             take();
             std::size_t count = 0;
             while (peek().kind != Kind::EndArray) {
+                if (peek().kind == Kind::Error) return fail("invalid JSON");
                 if (count == keys.size())
                     return fail(fmt::format("invalid length: {} has {} fields", what, keys.size()));
                 if (!field(count)) return false;
@@ -362,31 +290,27 @@ private:
     }
 
     bool zoom(float& out) {
-        const Token& t = peek();
-        float value;
-        switch (t.kind) {
-            case Kind::Int: value = static_cast<float>(t.int_value); break;
-            case Kind::Uint: value = static_cast<float>(t.uint_value); break;
-            case Kind::Float: value = static_cast<float>(t.float_value); break;
-            default: return invalid_type("a number");
-        }
-        take();
-        // Beyond the float range: keep the default rather than an infinite zoom.
-        out = std::isfinite(value) ? value : Config{}.zoom;
+        if (peek().kind != Kind::Number) return invalid_type("a number");
+        std::string_view digits = take().number;
+        double value = 0;
+        auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
+        // Beyond the range of a double or of a float: keep the default rather
+        // than an infinite or vanishing zoom.
+        const auto narrow = static_cast<float>(value);
+        out = (ec == std::errc() && end == digits.data() + digits.size() && std::isfinite(narrow)) ? narrow
+                                                                                                   : Config{}.zoom;
         return true;
     }
 
     bool integer(std::int64_t& out) {
-        const Token& t = peek();
-        if (t.kind == Kind::Int) {
-            out = t.int_value;
-        } else if (t.kind == Kind::Uint &&
-                   t.uint_value <= static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())) {
-            out = static_cast<std::int64_t>(t.uint_value);
-        } else {
+        const JsonEvent& t = peek();
+        if (t.kind != Kind::Number || !t.integral) return invalid_type("a signed 64-bit integer");
+        std::int64_t value = 0;
+        auto [end, ec] = std::from_chars(t.number.data(), t.number.data() + t.number.size(), value);
+        if (ec != std::errc() || end != t.number.data() + t.number.size())
             return invalid_type("a signed 64-bit integer");
-        }
         take();
+        out = value;
         return true;
     }
 
@@ -526,18 +450,8 @@ std::string write_config_json(const Config& config) {
 
 Result<Config> read_config_json(std::string_view bytes) {
     if (bytes.starts_with("\xEF\xBB\xBF")) return make_err("byte-order mark before the JSON value");
-    // The parser takes a NUL byte for the end of its input, which would let
-    // anything after one pass unseen; JSON has no place for a raw NUL anyway.
-    if (bytes.find('\0') != std::string_view::npos) return make_err("NUL byte in the input");
 
-    TokenCollector collector;
-    const char* first = bytes.data();
-    const char* last = bytes.data() + bytes.size();
-    if (!Json::sax_parse(first, last, &collector, nlohmann::json::input_format_t::json, /*strict=*/true,
-                         /*ignore_comments=*/false))
-        return make_err(collector.error.empty() ? std::string("invalid JSON") : collector.error);
-
-    RecordReader reader(std::move(collector.tokens));
+    RecordReader reader(bytes);
     Config config;
     if (!reader.config(config)) return make_err(reader.error());
     return config;

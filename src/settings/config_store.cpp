@@ -71,7 +71,8 @@ LoadedConfig load_config(const std::string& path) {
 
     const std::string backup = backup_path(path);
     const auto& bytes = content->bytes;
-    if (auto copied = save_file_atomic(backup, bytes.data(), bytes.size()); !copied) {
+    // The copy holds the same settings: no one may read it who could not read them.
+    if (auto copied = save_file_atomic(backup, bytes.data(), bytes.size(), content->meta.mode); !copied) {
         // Without a copy, the damaged file is the only trace of those settings.
         loaded.message = fmt::format(
             "O arquivo de preferências estava danificado e não foi possível guardar uma cópia em {}: {}. "

@@ -7,6 +7,8 @@
 #include <limits>
 #include <string>
 
+#include "settings/alloc_peak.h"
+
 namespace miravel {
 namespace {
 
@@ -123,9 +125,28 @@ TEST(ConfigJsonWrite, NonFiniteZoomIsStoredAsTheDefault) {
         EXPECT_EQ(json, write_config_json(Config{}));
         EXPECT_EQ(read_ok(json).zoom, 1.0f);
     }
-    // A decimal beyond the float range reads as the default too.
-    EXPECT_EQ(read_ok("{\"zoom\": 1e39}").zoom, 1.0f);
-    EXPECT_EQ(read_ok("{\"zoom\": -1e39}").zoom, 1.0f);
+    // A number beyond the float or double range is valid JSON: the default.
+    const std::string long_integer = "1" + std::string(5000, '0');
+    for (std::string zoom : {"1e39", "-1e39", "1e999", "-1e999", "1e-999", "123456789e99999999999999999999",
+                             long_integer.c_str()}) {
+        EXPECT_EQ(read_ok("{\"zoom\": " + zoom + "}").zoom, 1.0f) << zoom;
+        EXPECT_EQ(read_ok("[false, " + zoom + "]").zoom, 1.0f) << zoom;
+    }
+}
+
+TEST(ConfigJsonRead, NumbersOfAnySizeUnderUnknownKeys) {
+    const std::string long_integer = "-" + std::string(5000, '9');
+    for (std::string n : {"1e999", "-1e999", "1e-999", "0.0000e-99999999999999999999", long_integer.c_str()}) {
+        SCOPED_TRACE(n);
+        EXPECT_TRUE(read_ok("{\"tema\": " + n + ", \"dark\": true}").dark);
+        EXPECT_TRUE(read_ok("{\"tema\": [" + n + ", {\"x\": " + n + "}], \"dark\": true}").dark);
+        Session s = one_session("{\"kind\": \"Text\", \"largura\": " + n + "}");
+        EXPECT_EQ(s.kind, SessionKind::Text);
+        // Where an integer is wanted, such a number is still the wrong value.
+        EXPECT_FALSE(
+            read_config_json("{\"recent\": [{\"kind\": \"Folder\", \"folder\": {\"tolerance_secs\": " + n + "}}]}")
+                .ok());
+    }
 }
 
 TEST(ConfigJsonWrite, TextThatIsNotUtf8StaysReadable) {
@@ -270,6 +291,21 @@ TEST(ConfigJsonRead, DeeplyNestedUnknownValueIsSkipped) {
     EXPECT_FALSE(read_config_json(json).ok());
 }
 
+TEST(ConfigJsonRead, MemoryFollowsTheRecordsNotTheInput) {
+    // 16 MB of nesting held nothing worth keeping; a list of every JSON
+    // event would take gigabytes.
+    const std::size_t depth = 8'000'000;
+    std::string json = "{\"tema\": " + std::string(depth, '[') + std::string(depth, ']') + ", \"recent\": [";
+    for (int i = 0; i < 1000; ++i) json += "{\"kind\": \"Text\", \"paths\": [\"/a\", \"/b\"]},";
+    json += "{\"kind\": \"Hex\"}]}";
+    test::start_alloc_peak();
+    auto config = read_config_json(json);
+    const std::size_t peak = test::alloc_peak();
+    ASSERT_TRUE(config.ok()) << config.error();
+    EXPECT_EQ(config->recent.size(), 1001u);
+    EXPECT_LT(peak, std::size_t{8} << 20) << "bytes held at once";
+}
+
 TEST(ConfigJsonRead, UnknownKeyIsDroppedOnNextWrite) {
     EXPECT_EQ(write_config_json(read_ok("{\"tema\": \"escuro\"}")), write_config_json(Config{}));
 }
@@ -291,7 +327,6 @@ TEST(ConfigJsonRead, Failures) {
         "{\"dark\": true} // tema",
         "{\"zoom\": 01}",
         "{\"zoom\": 1.}",
-        "{\"zoom\": 1e400}",
         "{\"tema\": tru}",
         // Duplicate keys.
         "{\"dark\": true, \"dark\": true}",

@@ -121,6 +121,27 @@ TEST(ConfigStore, DamagedFileIsCopiedAside) {
     EXPECT_EQ(folder_names(tmp.path()), (std::vector<std::string>{"config.danificado.json", "config.json"}));
 }
 
+TEST(ConfigStore, CopyOfADamagedFileKeepsItsPermissions) {
+    TempDir tmp;
+    const std::string path = tmp.file("config.json");
+    const std::string backup = tmp.file("config.danificado.json");
+    auto mode_of = [](const std::string& p) {
+        struct stat st {};
+        EXPECT_EQ(::stat(p.c_str(), &st), 0) << p;
+        return st.st_mode & 07777;
+    };
+    const mode_t old_mask = ::umask(022);
+    for (mode_t mode : {0640, 0600, 0664}) {  // the last over an earlier, narrower copy
+        write_file(path, "{");
+        ASSERT_EQ(::chmod(path.c_str(), mode), 0);
+        LoadedConfig loaded = load_config(path);
+        EXPECT_FALSE(loaded.keep_file);
+        EXPECT_EQ(read_file(backup), "{");
+        EXPECT_EQ(mode_of(backup), mode) << std::oct << mode;
+    }
+    ::umask(old_mask);
+}
+
 TEST(ConfigStore, DamagedFileThatCannotBeCopiedIsKept) {
     TempDir tmp;
     const std::string path = tmp.file("config.json");

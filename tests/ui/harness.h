@@ -83,6 +83,7 @@ public:
     bool has_unsaved_changes() const override { return unsaved; }
     Result<void> save_pending(GuiContext&) override {
         ++saves;
+        if (on_save) on_save();
         if (save_error) return make_err(*save_error);
         if (save_clears) unsaved = false;
         return {};
@@ -101,6 +102,7 @@ public:
     int ui_calls = 0;
     bool last_keyboard_enabled = false;
     std::function<void(ViewContext&)> on_ui;
+    std::function<void()> on_save;  // for a count that outlives the tab
 };
 
 class Headless {

@@ -94,10 +94,13 @@ TEST_F(AppDialogs, ConfirmCloseTabAnswers) {
     EXPECT_EQ(app().tabs().size(), 1u);
     EXPECT_EQ(app().active(), 0u);
 
+    // Saving closes the tab, so its count is kept outside it.
+    int saved = 0;
     FakeTab& saves = h_.add_tab("salva");
     saves.unsaved = true;
+    saves.on_save = [&saved] { ++saved; };
     answer(modal::ConfirmCloseTab{1}, 0);
-    EXPECT_EQ(saves.saves, 1);
+    EXPECT_EQ(saved, 1);
     EXPECT_EQ(app().tabs().size(), 1u);
 
     FakeTab& stays = h_.add_tab("sem caminho");

@@ -178,11 +178,14 @@ TEST(Tabs, ClosingABusyTabLeavesItsWorkerAlone) {
     write_file(d.file("b.bin"), std::string("\0\1\7\3", 4));
     auto& hex = open<HexView>(h, session_of(SessionKind::Hex, {d.file("a.bin"), d.file("b.bin")}));
     ASSERT_TRUE(hex.job);
-    auto control = hex.job->control;
     ASSERT_TRUE(settle(h));
     EXPECT_EQ(hex.outcome.text, "1 posições diferentes em 1 linhas de 16 bytes.");
 
+    // The flag of the job running when the tab closes, not of the one before.
     hex_start_compare(hex, h.gui());
+    ASSERT_TRUE(hex.is_busy());
+    ASSERT_TRUE(hex.job);
+    auto control = hex.job->control;
     h.app().close_tab(h.app().active());
     EXPECT_EQ(h.app().tabs().size(), 1u);
     EXPECT_FALSE(control->cancel.load());

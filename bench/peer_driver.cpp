@@ -1,0 +1,167 @@
+// The work bench/peers.sh times against the system's own tools: it makes the
+// inputs and runs one of our comparisons on them, printing a one-line count.
+//
+//   bench_peer_driver make-texts DIR | make-bytes DIR | make-folders DIR
+//   bench_peer_driver text A B | patience A B | bytes A B | folder A B
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/folder.h"
+#include "engine/folder_tree.h"
+#include "engine/hexdiff.h"
+#include "engine/textdiff.h"
+#include "engine/textfile.h"
+
+namespace fs = std::filesystem;
+using namespace miravel;
+
+namespace {
+
+[[noreturn]] void die(const std::string& what) {
+    std::fprintf(stderr, "bench_peer_driver: %s\n", what.c_str());
+    std::exit(1);
+}
+
+class Words {
+public:
+    explicit Words(unsigned seed) : rng_(seed) {
+        const char* syllables[] = {"ka", "lo", "mi", "ne", "ru", "sa", "te", "vo", "zi", "po", "qua", "der", "mon"};
+        for (int i = 0; i < 3000; ++i) {
+            std::string w;
+            for (int k = 1 + pick(3); k > 0; --k) w += syllables[pick(13)];
+            words_.push_back(w);
+        }
+    }
+    std::string line() {
+        static const char* common[] = {"", "}", "{", "    return 0;", "    }", "        break;"};
+        if (pick(10) == 0) return common[pick(6)];
+        std::string s(static_cast<std::size_t>(4 * pick(4)), ' ');
+        const std::size_t target = 30 + static_cast<std::size_t>(pick(30));
+        while (s.size() < target) s += words_[static_cast<std::size_t>(pick(3000))] + (pick(6) == 0 ? "(" : " ");
+        return s + ";";
+    }
+    int pick(int n) { return std::uniform_int_distribution<int>(0, n - 1)(rng_); }
+
+private:
+    std::mt19937_64 rng_;
+    std::vector<std::string> words_;
+};
+
+// 500,000 lines, about 1% of them changed on the right in short runs.
+void make_texts(const std::string& dir) {
+    std::ofstream a(dir + "/a.txt", std::ios::binary), b(dir + "/b.txt", std::ios::binary);
+    Words gen(7);
+    for (int i = 0; i < 500000; ++i) {
+        const std::string l = gen.line();
+        a << l << '\n';
+        switch (gen.pick(300)) {
+            case 0: b << gen.line() << '\n'; break;              // replaced
+            case 1: b << gen.line() << '\n' << l << '\n'; break;  // inserted before
+            case 2: break;                                        // deleted
+            default: b << l << '\n';
+        }
+    }
+}
+
+// 64 MiB each, one byte in about 4,096 different.
+void make_bytes(const std::string& dir) {
+    std::mt19937_64 rng(11);
+    std::vector<char> left(64u << 20);
+    for (auto& c : left) c = static_cast<char>(rng());
+    std::vector<char> right = left;
+    for (std::size_t at = rng() % 4096; at < right.size(); at += 1 + rng() % 8192) right[at] ^= 0x5A;
+    std::ofstream(dir + "/a.bin", std::ios::binary).write(left.data(), static_cast<std::streamsize>(left.size()));
+    std::ofstream(dir + "/b.bin", std::ios::binary).write(right.data(), static_cast<std::streamsize>(right.size()));
+}
+
+void write_file(const std::string& path, std::string_view bytes, time_t mtime) {
+    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0 || ::write(fd, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size())) die("write " + path);
+    struct timespec times[2] = {{mtime, 0}, {mtime, 0}};
+    ::futimens(fd, times);
+    ::close(fd);
+}
+
+// 100,000 files a side in 500 folders: 0.5% on each side only, 1% of
+// another size, the rest the same size and time.
+void make_folders(const std::string& dir) {
+    std::mt19937 rng(12345);
+    std::string content(4097, 'a');
+    for (char& c : content) c = static_cast<char>('a' + rng() % 26);
+    const time_t mtime = 1700000000;
+    for (int t = 0; t < 20; ++t) {
+        for (int s = 0; s < 25; ++s) {
+            const std::string rel = "/top" + std::to_string(t) + "/sub" + std::to_string(s);
+            fs::create_directories(dir + "/L" + rel);
+            fs::create_directories(dir + "/R" + rel);
+            for (int f = 0; f < 200; ++f) {
+                const std::string name = rel + "/file" + std::to_string(f) + ".dat";
+                const std::string_view bytes(content.data(), 64 + rng() % 1024);
+                const unsigned roll = rng() % 1000;
+                if (roll >= 5) write_file(dir + "/R" + name, roll < 20 ? std::string(bytes) + "x" : bytes, mtime);
+                if (roll < 5 || roll >= 10) write_file(dir + "/L" + name, bytes, mtime);
+            }
+        }
+    }
+}
+
+TextDocument load(const std::string& path) {
+    auto doc = load_text_document(path);
+    if (!doc) die(doc.error());
+    return std::move(*doc);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 3) die("usage: make-texts|make-bytes|make-folders DIR, or text|patience|bytes|folder A B");
+    const std::string mode = argv[1];
+    if (mode == "make-texts") return make_texts(argv[2]), 0;
+    if (mode == "make-bytes") return make_bytes(argv[2]), 0;
+    if (mode == "make-folders") return make_folders(argv[2]), 0;
+    if (argc < 4) die("two paths needed");
+    const std::string a = argv[2], b = argv[3];
+
+    if (mode == "text") {  // what a text tab does: load both, align them
+        const TextDocument left = load(a), right = load(b);
+        std::size_t changed = 0;
+        for (const TextRow& row : compare_texts(left.lines, right.lines, Importance{}))
+            changed += row.kind != TextRowKind::Equal;
+        std::printf("%zu rows differ\n", changed);
+    } else if (mode == "patience") {  // the line diff alone, over the loaded lines
+        const TextDocument left = load(a), right = load(b);
+        std::vector<std::string_view> l, r;
+        for (const auto& line : left.lines) l.push_back(line.text);
+        for (const auto& line : right.lines) r.push_back(line.text);
+        std::size_t steps = diff_lines(l, r, false).size();
+        std::printf("%zu steps\n", steps);
+    } else if (mode == "bytes") {
+        auto left = read_file_limited(a, kBinaryCap);
+        auto right = read_file_limited(b, kBinaryCap);
+        if (!left || !right) die("cannot read the files");
+        HexDiff d = hex_diff(std::move(*left), std::move(*right), false);
+        std::printf("%llu bytes differ\n", static_cast<unsigned long long>(d.diff_count));
+    } else if (mode == "folder") {
+        JobControl control;
+        auto r = compare_folders(a, b, Options{}, control);
+        if (!r) die(r.error());
+        StatusCounts counts;
+        count_by_status(r->root, counts);
+        std::printf("%llu differ, %llu on one side\n", static_cast<unsigned long long>(counts.different),
+                    static_cast<unsigned long long>(counts.left_only + counts.right_only));
+    } else {
+        die("unknown mode " + mode);
+    }
+    return 0;
+}
