@@ -307,3 +307,57 @@ TEST_F(TextTab, LongLinesScrollSidewaysAndMarkTheWholeMap) {
 
 }  // namespace
 }  // namespace miravel
+
+namespace miravel {
+namespace {
+
+TEST_F(TextTab, BodyStatesAndTheSideEditor) {
+    TextCompareView& tab = open("um\ndois\n", "um\ndois\n");
+    EXPECT_TRUE(row(0, "um", "um"));
+    h.click(at(ItemRole::Button, "Diferenças"));
+    EXPECT_FALSE(row(0, "um", "um"));  // "Nada para mostrar neste filtro"
+    h.click(at(ItemRole::Button, "Tudo"));
+
+    h.click(at(ItemRole::Button, "Editar texto (direita)"));
+    ASSERT_TRUE(tab.side_editor);
+    EXPECT_EQ(tab.side_editor->text, "um\ndois\n");
+    h.frames(3);
+    ASSERT_TRUE(h.dialog_visible("Editar o lado direito"));
+    h.click(*h.dialog_button("Editar o lado direito", {"Aplicar", "Cancelar"}, 0));
+    EXPECT_FALSE(tab.side_editor);
+    EXPECT_TRUE(tab.undo.empty());  // unchanged text: no edit
+
+    h.click(at(ItemRole::Button, "Editar texto (esquerda)"));
+    tab.side_editor->text = "um\ntrês\n";
+    h.frames(3);
+    h.click(*h.dialog_button("Editar o lado esquerdo", {"Aplicar", "Cancelar"}, 0));
+    EXPECT_EQ(tab.docs[0].lines[1].text, "três");
+    EXPECT_TRUE(tab.dirty(0));
+
+    // A failed load keeps the rows but shows the error; "Comparar" is only
+    // offered before a load.
+    tab.paths[1] = dir.file("falta.txt");
+    textcmp_load_and_compare(tab);
+    h.frame();
+    EXPECT_FALSE(row(0, "um", "um"));
+    EXPECT_FALSE(described_item(ItemRole::Button, "Comparar"));
+}
+
+TEST_F(TextTab, AnUnstartedTabComparesOnRequest) {
+    h.start();
+    write_file(dir.file("a.txt"), "a\nb\n");
+    write_file(dir.file("b.txt"), "a\nc\n");
+    Session s;
+    s.kind = SessionKind::Text;
+    s.paths = {dir.file("a.txt"), dir.file("b.txt")};
+    h.app().open_session(s, false, h.gui());
+    h.frames(2);
+    auto& tab = dynamic_cast<TextCompareView&>(*h.app().tabs().back());
+    EXPECT_FALSE(tab.loaded);
+    h.click(at(ItemRole::Button, "Comparar"));
+    EXPECT_TRUE(tab.loaded);
+    EXPECT_TRUE(row(0, "a", "a"));
+}
+
+}  // namespace
+}  // namespace miravel
