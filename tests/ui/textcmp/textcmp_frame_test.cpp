@@ -356,6 +356,7 @@ TEST_F(TextTab, AnUnstartedTabComparesOnRequest) {
     EXPECT_FALSE(tab.loaded);
     h.click(at(ItemRole::Button, "Comparar"));
     EXPECT_TRUE(tab.loaded);
+    h.frame();
     EXPECT_TRUE(row(0, "a", "a"));
 }
 
