@@ -4,7 +4,6 @@
 
 #include <fmt/format.h>
 #include <imgui_internal.h>
-#include <imgui_stdlib.h>
 
 #include <algorithm>
 #include <cmath>
@@ -73,8 +72,8 @@ bool escape_pressed() {
     return ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape), false);
 }
 
-void paint_side(RowsFrame& f, ImDrawList* dl, const TextRow& row, std::size_t r, Side side, const RowCells& c,
-                float top, const CharDiff* diff) {
+void paint_side(RowsFrame& f, ImDrawList* dl, const TextRow& row, Side side, const RowCells& c, float top,
+                const CharDiff* diff) {
     const Palette& p = f.palette;
     const auto line = row_line(row, side);
     const TextDocument& doc = f.tab.docs[side];
@@ -93,7 +92,6 @@ void paint_side(RowsFrame& f, ImDrawList* dl, const TextRow& row, std::size_t r,
     const Color highlight = colours.highlight >= 0 ? p[static_cast<std::size_t>(colours.highlight)] : p[7];
     paint_text_pane(dl, tmin, tmax, doc.lines[*line].text, ranges, p[static_cast<std::size_t>(colours.text)],
                     highlight, f.tab.hscroll);
-    (void)r;
 }
 
 void hunk_arrow(RowsFrame& f, ImDrawList* dl, std::size_t r, Side target, ImVec2 min) {
@@ -155,8 +153,8 @@ void paint_row(RowsFrame& f, const VisibleRow& vr, std::size_t r) {
     std::optional<CharDiff> diff;
     if (row.kind == TextRowKind::Changed && row.left && row.right) diff = textcmp_cached_char_diff(tab, r);
     ImGui::PushID(static_cast<int>(r & 0x7fffffff));
-    paint_side(f, dl, row, r, 0, c, top, diff ? &*diff : nullptr);
-    paint_side(f, dl, row, r, 1, c, top, diff ? &*diff : nullptr);
+    paint_side(f, dl, row, 0, c, top, diff ? &*diff : nullptr);
+    paint_side(f, dl, row, 1, c, top, diff ? &*diff : nullptr);
     if (auto h = hunk_at(f.hunks, r); h && h->first == r) {
         hunk_arrow(f, dl, r, 1, ImVec2(c.arrow_r(), top));
         hunk_arrow(f, dl, r, 0, ImVec2(c.arrow_l(), top));
