@@ -166,6 +166,26 @@ TEST_F(TextTab, ClicksPickTheSideDoubleClicksEditTheLine) {
     EXPECT_FALSE(tab.line_edit);
     EXPECT_EQ(tab.docs[0].lines[1].text, "doiss");
     EXPECT_TRUE(tab.dirty(0));
+
+    // Ctrl+S saves the sides as they are and leaves the open edit open;
+    // Escape then drops it.
+    key(Key::Enter);
+    ASSERT_TRUE(tab.line_edit);
+    h.frames(3);
+    io.AddInputCharactersUTF8("!");
+    h.frame();
+    key(Key::S, kCtrl);
+    EXPECT_EQ(read_file(dir.file("a.txt")), "um\ndoiss\n");
+    ASSERT_TRUE(tab.line_edit);
+    EXPECT_EQ(tab.line_edit->text, "doiss!");
+    io.KeysDown[41] = true;
+    h.press(Key::Escape);
+    h.frame();
+    io.KeysDown[41] = false;
+    h.frame();
+    EXPECT_FALSE(tab.line_edit);
+    EXPECT_EQ(tab.docs[0].lines[1].text, "doiss");
+    EXPECT_FALSE(tab.has_unsaved_changes());
 }
 
 TEST_F(TextTab, AMenuChoiceIsDroppedWhenTheRowsChangedMeanwhile) {
