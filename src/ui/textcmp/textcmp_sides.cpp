@@ -109,9 +109,4 @@ bool textcmp_sides_row(TextCompareView& tab, GuiContext& gui, const Palette& pal
     return committed;
 }
 
-void textcmp_copy_to_clipboard(std::string_view text) {
-    const std::string copy(text);
-    ImGui::SetClipboardText(copy.c_str());
-}
-
 }  // namespace miravel
