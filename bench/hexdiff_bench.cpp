@@ -76,13 +76,14 @@ void BM_MemcmpPass64MiB(benchmark::State& state) {
 void BM_HexPositional64MiB(benchmark::State& state) {
     Bytes a = random_bytes(kBig, 1);
     Bytes b = state.range(0) ? scattered_changes(a, static_cast<std::size_t>(state.range(0)), 2) : a;
+    FileBytes fa(std::move(a)), fb(std::move(b));
     std::uint64_t count = 0;
     for (auto _ : state) {
         // The arrays are moved in and taken back out: no copy is timed.
-        HexDiff d = hex_diff(std::move(a), std::move(b), false);
+        HexDiff d = hex_diff(std::move(fa), std::move(fb), false);
         count = d.diff_count;
-        a = std::move(d.left);
-        b = std::move(d.right);
+        fa = std::move(d.left);
+        fb = std::move(d.right);
     }
     state.counters["diff_count"] = static_cast<double>(count);
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * 2 * kBig));
@@ -95,13 +96,14 @@ void BM_HexAligned1MiB(benchmark::State& state) {
         for (std::size_t i = 0; i < a.size(); i += 97) a[i] = static_cast<std::uint8_t>(i);
     Bytes b = scattered_edits(a, static_cast<std::size_t>(state.range(0)), 4);
     b.resize(std::min(b.size(), kSmall));
+    FileBytes fa(std::move(a)), fb(std::move(b));
     std::uint64_t count = 0, positions = 0;
     for (auto _ : state) {
-        HexDiff d = hex_diff(std::move(a), std::move(b), true);
+        HexDiff d = hex_diff(std::move(fa), std::move(fb), true);
         count = d.diff_count;
         positions = d.aligned ? d.aligned->size() : 0;
-        a = std::move(d.left);
-        b = std::move(d.right);
+        fa = std::move(d.left);
+        fb = std::move(d.right);
     }
     state.counters["diff_count"] = static_cast<double>(count);
     state.counters["positions"] = static_cast<double>(positions);

@@ -8,6 +8,7 @@ packages=(
   build-essential cmake ninja-build pkg-config
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   libimgui-dev libsdl2-dev libsdl2-image-dev
+  libpng-dev libjpeg62-turbo-dev libtiff-dev libgif-dev
   nlohmann-json3-dev libfmt-dev zlib1g-dev libicu-dev
   libglib2.0-dev libgtk-3-dev libgdk-pixbuf2.0-bin libfontconfig-dev fonts-dejavu-core
   xvfb xauth

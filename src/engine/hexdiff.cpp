@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "engine/textfile.h"
+
 namespace miravel {
 
 namespace {
@@ -63,7 +65,7 @@ void count_positional(HexDiff& d) {
 }
 
 void align_and_count(HexDiff& d, DiffDeadline deadline) {
-    const std::vector<DiffStep> steps = diff_bytes(d.left, d.right, DiffAlgorithm::Myers, deadline);
+    const std::vector<DiffStep> steps = diff_bytes(d.left.span(), d.right.span(), DiffAlgorithm::Myers, deadline);
     std::vector<HexPosition> pos;
     pos.reserve(std::max(d.left.size(), d.right.size()));
     const auto u32 = [](std::size_t v) { return static_cast<std::uint32_t>(v); };
@@ -102,17 +104,43 @@ void align_and_count(HexDiff& d, DiffDeadline deadline) {
 
 }  // namespace
 
-HexDiff hex_diff(Bytes left, Bytes right, bool align) {
+HexDiff hex_diff(FileBytes left, FileBytes right, bool align) {
     return hex_diff(std::move(left), std::move(right), align, diff_deadline_in(kByteDiffTime));
 }
 
-HexDiff hex_diff(Bytes left, Bytes right, bool align, DiffDeadline deadline) {
+HexDiff hex_diff(FileBytes left, FileBytes right, bool align, DiffDeadline deadline) {
     HexDiff d;
     d.left = std::move(left);
     d.right = std::move(right);
     if (align && d.left.size() <= kHexAlignMax && d.right.size() <= kHexAlignMax) align_and_count(d, deadline);
     else count_positional(d);
     return d;
+}
+
+}  // namespace miravel
+
+namespace miravel {
+
+namespace {
+
+Result<FileBytes> side_bytes(const std::string& path) {
+    if (path.empty()) return FileBytes{};
+    auto mapped = map_regular_file(path, kBinaryCap);
+    if (mapped && !mapped->over_cap) return std::move(mapped->bytes);
+    // Refused, too large or unreadable: the plain read gives the message.
+    auto read = read_file_limited(path, kBinaryCap);
+    if (!read) return make_err(std::move(read).error());
+    return FileBytes(std::move(*read));
+}
+
+}  // namespace
+
+Result<HexDiff> hex_diff_files(const std::string& left_path, const std::string& right_path, bool align) {
+    auto a = side_bytes(left_path);
+    if (!a) return make_err(std::move(a).error());
+    auto b = side_bytes(right_path);
+    if (!b) return make_err(std::move(b).error());
+    return hex_diff(std::move(*a), std::move(*b), align);
 }
 
 }  // namespace miravel

@@ -6,10 +6,12 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "engine/seqdiff.h"
-#include "platform/fs.h"
+#include "platform/mapped_file.h"
+#include "platform/result.h"
 
 namespace miravel {
 
@@ -25,8 +27,8 @@ struct HexPosition {
 };
 
 struct HexDiff {
-    Bytes left;
-    Bytes right;
+    FileBytes left;   // mapped from the file, or bytes read into memory
+    FileBytes right;
     std::vector<std::uint64_t> diff_rows;               // rows holding a differing position, increasing
     std::optional<std::vector<HexPosition>> aligned;    // present in aligned mode only
     std::uint64_t diff_count = 0;                       // differing positions
@@ -34,7 +36,12 @@ struct HexDiff {
 
 // Aligns when asked and both sides are at most 1 MiB, else compares byte p
 // with byte p. Never fails.
-HexDiff hex_diff(Bytes left, Bytes right, bool align);
-HexDiff hex_diff(Bytes left, Bytes right, bool align, DiffDeadline deadline);
+HexDiff hex_diff(FileBytes left, FileBytes right, bool align);
+HexDiff hex_diff(FileBytes left, FileBytes right, bool align, DiffDeadline deadline);
+
+// Maps both files (read when they cannot be mapped; an empty path is an empty
+// side) under the byte comparison's cap, then compares them; a file that
+// cannot be read gives the message read_file_limited gives.
+Result<HexDiff> hex_diff_files(const std::string& left_path, const std::string& right_path, bool align);
 
 }  // namespace miravel

@@ -66,6 +66,13 @@ private:
 // than it saves.
 constexpr std::size_t kReduceMin = 64;
 
+// The cost bound of a middle-snake search is at least kMinCost unless the
+// range is very long (then at least kLeastCost): inputs this close are diffed
+// exactly.
+constexpr Index kMinCost = 128;
+constexpr Index kCostWork = Index{1} << 26;
+constexpr Index kLeastCost = 16;
+
 class Differ {
 public:
     Differ(const std::uint32_t* a, const std::uint32_t* b, std::uint8_t* fa, std::uint8_t* fb, std::size_t alphabet,
@@ -144,7 +151,8 @@ public:
                 fb_[--r.bhi] = 0;
             }
             if (r.alo == r.ahi || r.blo == r.bhi) continue;
-            if (budget_.spend((r.ahi - r.alo) + (r.bhi - r.blo))) break;
+            // Past the deadline the ranges still waiting keep their common ends.
+            if (budget_.spend((r.ahi - r.alo) + (r.bhi - r.blo))) continue;
 
             ensure_counts();
             ensure_positions();
@@ -204,6 +212,8 @@ public:
         }
     }
 
+    std::uint64_t bounded_splits() const { return bounded_splits_; }
+
 private:
     static void bump(std::uint8_t& c) {
         if (c < 2) ++c;
@@ -243,41 +253,84 @@ private:
         }
     }
 
-    // Divide and conquer; each split halves the number of edits, so the depth
-    // stays logarithmic.
-    void bisect(const std::uint32_t* A, Index N, const std::uint32_t* B, Index M, std::uint8_t* fa, std::uint8_t* fb) {
-        trim(A, N, B, M, fa, fb);
-        if (N == 0 || M == 0 || budget_.expired()) return;
-        if (N == 1 || M == 1) {
-            // One item against many: it matches its first occurrence, if any.
-            if (N == 1) {
-                for (Index j = 0; j < M; ++j)
-                    if (B[j] == A[0]) {
-                        fa[0] = 0;
-                        fb[j] = 0;
-                        break;
-                    }
-            } else {
-                for (Index i = 0; i < N; ++i)
-                    if (A[i] == B[0]) {
-                        fa[i] = 0;
-                        fb[0] = 0;
-                        break;
-                    }
+    enum class Snake { Found, Bounded, Stuck };
+
+    // Divide and conquer around middle snakes, on an explicit stack: bounded
+    // splits can be lopsided, so the depth is not always logarithmic.
+    void bisect(const std::uint32_t* A0, Index N0, const std::uint32_t* B0, Index M0, std::uint8_t* fa0,
+                std::uint8_t* fb0) {
+        const Index cost = cost_bound(N0 + M0);
+        struct Range {
+            Index x, n, y, m;
+        };
+        std::vector<Range> stack{{0, N0, 0, M0}};
+        while (!stack.empty()) {
+            const Range r = stack.back();
+            stack.pop_back();
+            const std::uint32_t* A = A0 + r.x;
+            const std::uint32_t* B = B0 + r.y;
+            std::uint8_t* fa = fa0 + r.x;
+            std::uint8_t* fb = fb0 + r.y;
+            Index N = r.n, M = r.m;
+            trim(A, N, B, M, fa, fb);
+            if (N == 0 || M == 0 || budget_.expired()) continue;
+            const Index ox = static_cast<Index>(A - A0), oy = static_cast<Index>(B - B0);
+            if (N == 1 || M == 1) {
+                single(A, N, B, M, fa, fb);
+                continue;
             }
-            return;
+            Index sx = 0, sy = 0;
+            const Snake found = middle_snake(A, N, B, M, cost, sx, sy);
+            if (found == Snake::Stuck) continue;
+            if (found == Snake::Bounded) ++bounded_splits_;
+            if ((sx == 0 && sy == 0) || (sx == N && sy == M)) continue;  // no progress: leave it changed
+            // The second half goes first on the stack so the first is done first.
+            stack.push_back({ox + sx, N - sx, oy + sy, M - sy});
+            stack.push_back({ox, sx, oy, sy});
         }
-        Index sx = 0, sy = 0;
-        if (!middle_snake(A, N, B, M, sx, sy)) return;
-        if ((sx == 0 && sy == 0) || (sx == N && sy == M)) return;  // no progress: leave it changed
-        bisect(A, sx, B, sy, fa, fb);
-        bisect(A + sx, N - sx, B + sy, M - sy, fa + sx, fb + sy);
+    }
+
+    // One item against many: it matches its first occurrence, if any.
+    static void single(const std::uint32_t* A, Index N, const std::uint32_t* B, Index M, std::uint8_t* fa,
+                       std::uint8_t* fb) {
+        if (N == 1) {
+            for (Index j = 0; j < M; ++j)
+                if (B[j] == A[0]) {
+                    fa[0] = 0;
+                    fb[j] = 0;
+                    return;
+                }
+        } else {
+            for (Index i = 0; i < N; ++i)
+                if (A[i] == B[0]) {
+                    fa[i] = 0;
+                    fb[0] = 0;
+                    return;
+                }
+        }
+    }
+
+    // The number of edit rounds one middle-snake search may explore before it
+    // settles for the furthest point reached: about the square root of the
+    // range's length and at least kMinCost, but less on very long ranges, so
+    // that the whole diff stays near kCostWork steps (it is about the length
+    // times the bound, however unlike the two sides are).
+    static Index cost_bound(Index total) {
+        Index root = 1;
+        while (root * root < total) root *= 2;
+        while (root * root > total) --root;
+        const Index wanted = std::max<Index>(kMinCost, root);
+        return std::max<Index>(kLeastCost, std::min<Index>(wanted, kCostWork / std::max<Index>(total, 1)));
     }
 
     // A point on a shortest edit path, found by searching from both ends at
-    // once until the two frontiers meet on a diagonal (k = x - y). False when
-    // the deadline passed first.
-    bool middle_snake(const std::uint32_t* A, Index N, const std::uint32_t* B, Index M, Index& sx, Index& sy) {
+    // once until the two frontiers meet on a diagonal (k = x - y). When the
+    // search has explored `cost` rounds without meeting, or the deadline
+    // passed, the point is the furthest one either frontier reached: it lies on
+    // a valid (not necessarily shortest) path, so splitting there keeps the
+    // script valid.
+    Snake middle_snake(const std::uint32_t* A, Index N, const std::uint32_t* B, Index M, Index cost, Index& sx,
+                       Index& sy) {
         const Index delta = N - M;
         const bool odd = (delta & 1) != 0;
         const Index max_d = (N + M + 1) / 2;
@@ -288,7 +341,12 @@ private:
         Index flo = 1, fhi = 0, blo = 1, bhi = 0;  // previous rounds' ranges, empty at first
         Index snaked = 0;                          // items walked along snakes since the last round
         for (Index d = 0; d <= max_d; ++d) {
-            if (budget_.spend(static_cast<std::uint64_t>(2 * d + snaked))) return false;
+            const bool expired = budget_.spend(static_cast<std::uint64_t>(2 * d + snaked));
+            if (expired || d > cost) {
+                if (d == 0) return Snake::Stuck;
+                furthest(N, M, flo, fhi, blo, bhi, sx, sy);
+                return Snake::Bounded;
+            }
             snaked = 0;
             vf_.ensure(d + 1);
             vb_.ensure(d + 1);
@@ -320,7 +378,7 @@ private:
                         if (pb != none_b && x >= pb) {
                             sx = x;
                             sy = x - k;
-                            return true;
+                            return Snake::Found;
                         }
                     }
                 }
@@ -357,7 +415,7 @@ private:
                         if (pf != none_f && pf >= x) {
                             sx = x;
                             sy = x - k;
-                            return true;
+                            return Snake::Found;
                         }
                     }
                 }
@@ -366,7 +424,42 @@ private:
             blo = lo;
             bhi = hi;
         }
-        return false;
+        return Snake::Stuck;
+    }
+
+    // The point of the last round that advanced furthest along x + y, forward
+    // from the start or backward from the end, whichever went further.
+    void furthest(Index N, Index M, Index flo, Index fhi, Index blo, Index bhi, Index& sx, Index& sy) {
+        Index fbest = -1, fx = 0, fk = 0;
+        for (Index k = flo; k <= fhi; k += 2) {
+            const Index x = vf_[k];
+            if (x >= 0 && 2 * x - k > fbest) {
+                fbest = 2 * x - k;
+                fx = x;
+                fk = k;
+            }
+        }
+        Index bbest = N + M + 1, bx = N, bk = 0;
+        for (Index k = blo; k <= bhi; k += 2) {
+            const Index x = vb_[k];
+            if (x <= N && 2 * x - k < bbest) {
+                bbest = 2 * x - k;
+                bx = x;
+                bk = k;
+            }
+        }
+        const bool forward_ok = fbest > 0 && fbest < N + M;
+        const bool backward_ok = bbest > 0 && bbest < N + M;
+        if (forward_ok && (!backward_ok || fbest >= N + M - bbest)) {
+            sx = fx;
+            sy = fx - fk;
+        } else if (backward_ok) {
+            sx = bx;
+            sy = bx - bk;
+        } else {
+            sx = 0;
+            sy = 0;
+        }
     }
 
     const std::uint32_t* a_;
@@ -378,6 +471,7 @@ private:
     std::vector<std::uint8_t> in_a_, in_b_;  // presence or saturated counts per id, kept zero between uses
     std::vector<std::uint32_t> pos_b_;
     Diagonals vf_, vb_;
+    std::uint64_t bounded_splits_ = 0;
 };
 
 // Ids at most this far above the sequences' total length are used as they
@@ -413,7 +507,7 @@ std::vector<DiffStep> steps_from_flags(std::span<const std::uint8_t> old_changed
 }
 
 std::vector<DiffStep> diff_ids(std::span<const std::uint32_t> old_ids, std::span<const std::uint32_t> new_ids,
-                               DiffAlgorithm algorithm, DiffDeadline deadline) {
+                               DiffAlgorithm algorithm, DiffDeadline deadline, DiffReport* report) {
     Budget budget(deadline);
     const std::size_t n = old_ids.size(), m = new_ids.size();
     std::vector<std::uint8_t> fa(n, 1), fb(m, 1);
@@ -442,14 +536,18 @@ std::vector<DiffStep> diff_ids(std::span<const std::uint32_t> old_ids, std::span
     Differ differ(a, b, fa.data(), fb.data(), alphabet, budget);
     if (algorithm == DiffAlgorithm::Patience) differ.patience(0, n, 0, m);
     else differ.myers(0, n, 0, m);
+    if (report) {
+        report->deadline_hit = budget.expired();
+        report->bounded_splits = differ.bounded_splits();
+    }
     return steps_from_flags(fa, fb);
 }
 
 std::vector<DiffStep> diff_bytes(std::span<const std::uint8_t> old_bytes, std::span<const std::uint8_t> new_bytes,
-                                 DiffAlgorithm algorithm, DiffDeadline deadline) {
+                                 DiffAlgorithm algorithm, DiffDeadline deadline, DiffReport* report) {
     std::vector<std::uint32_t> a(old_bytes.begin(), old_bytes.end());
     std::vector<std::uint32_t> b(new_bytes.begin(), new_bytes.end());
-    return diff_ids(a, b, algorithm, deadline);
+    return diff_ids(a, b, algorithm, deadline, report);
 }
 
 }  // namespace miravel

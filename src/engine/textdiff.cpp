@@ -111,7 +111,10 @@ void append_key(std::string& out, const Importance& rules, std::string_view text
         out.append(text);
     } else {
         const Parts p = split_parts(text);
-        if (rules.leading_ws) out.append(text.substr(0, p.middle_start));
+        // A line of white space only is trailing white space as much as
+        // leading: ignoring trailing white space makes it equal to an empty line.
+        const bool blank = p.middle_start == text.size();
+        if (rules.leading_ws && !(blank && !rules.trailing_ws)) out.append(text.substr(0, p.middle_start));
         const std::string_view middle = text.substr(p.middle_start, p.middle_end - p.middle_start);
         if (rules.embedded_ws) {
             out.append(middle);
@@ -147,12 +150,106 @@ std::vector<DiffStep> diff_views(std::span<const std::string_view> a, std::span<
     return diff_items(a, b, algorithm, deadline);
 }
 
+bool keys_are_texts(const Importance& rules) {
+    return rules.leading_ws && rules.embedded_ws && rules.trailing_ws && rules.case_ && !rules.line_endings;
+}
+
+// The keys of one side's lines: the texts themselves when the rules erase
+// nothing, else built into one buffer. Nothing per line is kept beyond an
+// end offset, so big texts are not copied a second time as views.
+class SideKeys {
+public:
+    SideKeys(const LineList& lines, const Importance& rules) : lines_(lines), own_(!keys_are_texts(rules)) {
+        if (!own_) return;
+        std::size_t total = 0;
+        for (TextLineView l : lines) total += l.text.size() + 2;
+        arena_.reserve(total);
+        ends_.resize(lines.size());
+        for (std::size_t i = 0; i < lines.size(); ++i) {
+            const TextLineView line = lines[i];
+            append_key(arena_, rules, line.text);
+            if (rules.line_endings) arena_.append(line_ending_text(line.ending));
+            ends_[i] = arena_.size();
+        }
+    }
+
+    std::size_t size() const { return lines_.size(); }
+    std::string_view operator[](std::size_t i) const {
+        if (!own_) return lines_[i].text;
+        const std::size_t start = i == 0 ? 0 : ends_[i - 1];
+        return std::string_view(arena_.data() + start, ends_[i] - start);
+    }
+
+    // For interning all keys in order.
+    struct Iterator {
+        const SideKeys* keys;
+        std::size_t i;
+        std::string_view operator*() const { return (*keys)[i]; }
+        Iterator& operator++() {
+            ++i;
+            return *this;
+        }
+    };
+    Iterator begin() const { return {this, 0}; }
+
+private:
+    const LineList& lines_;
+    bool own_;
+    std::string arena_;
+    std::vector<std::size_t> ends_;
+};
+
+// The line diff of two sides' keys.
+std::vector<DiffStep> diff_keys(const SideKeys& a, const SideKeys& b, DiffAlgorithm algorithm,
+                                DiffDeadline deadline) {
+    Interner<std::string_view> interner(a.size() + b.size());
+    std::vector<std::uint32_t> ia(a.size()), ib(b.size());
+    interner.intern_all(a.begin(), a.size(), ia.data());
+    interner.intern_all(b.begin(), b.size(), ib.data());
+    return diff_ids(ia, ib, algorithm, deadline);
+}
+
+// Smallest common-pair counts that reach the similarity threshold, by the
+// total number of pairs of the two lines: the score is a monotone function of
+// the count, so comparing counts decides exactly what comparing scores does.
+class ThresholdCounts {
+public:
+    ThresholdCounts() {
+        const std::size_t most = 2 * kSimilarityChars;
+        need_.resize(most + 1);
+        for (std::size_t n = 1; n <= most; ++n) {
+            std::size_t c = static_cast<std::size_t>(static_cast<double>(n) * kSimilarityThreshold / 2.0);
+            while (c > 0 && score(c - 1, n) >= kSimilarityThreshold) --c;
+            while (score(c, n) < kSimilarityThreshold) ++c;
+            need_[n] = static_cast<std::uint32_t>(c);
+        }
+    }
+    std::uint32_t operator()(std::size_t total) const { return need_[total]; }
+    static float score(std::size_t common, std::size_t total) {
+        return static_cast<float>(2 * common) / static_cast<float>(total);
+    }
+
+private:
+    std::vector<std::uint32_t> need_;
+};
+
+const ThresholdCounts& threshold_counts() {
+    static const ThresholdCounts t;
+    return t;
+}
+
 // The rows of one changed block: left lines [l0, l0 + a), right lines
 // [r0, r0 + b).
+//
+// Pair scores go through a cheap exact bound first: the common pairs of two
+// lines are at most the shorter list, and at most what each line shares with
+// the most generous line of the other side. Only pairs whose bound can reach
+// the threshold are counted, and a count stops as soon as the rest of the list
+// cannot reach it; scores under the threshold are only ever compared with it,
+// so they are kept as 0.
 class BlockAligner {
 public:
-    BlockAligner(const LineList& left, const LineList& right,
-                 std::span<const std::string_view> lkeys, std::span<const std::string_view> rkeys,
+    BlockAligner(const LineList& left, const LineList& right, const SideKeys& lkeys, const SideKeys& rkeys,
                  const Importance& rules, std::vector<TextRow>& rows)
         : left_(left), right_(right), lkeys_(lkeys), rkeys_(rkeys), rules_(rules), rows_(rows) {}
 
@@ -161,20 +258,7 @@ public:
             pair_by_position(l0, a, r0, b);
             return;
         }
-        // Scores of every left line with every right line.
-        grams_.clear();
-        spans_.clear();
-        for (std::size_t i = 0; i < a; ++i) add_grams(lkeys_[l0 + i]);
-        for (std::size_t j = 0; j < b; ++j) add_grams(rkeys_[r0 + j]);
-        score_.assign(a * b, 0.0f);
-        bool any = false;
-        for (std::size_t i = 0; i < a; ++i)
-            for (std::size_t j = 0; j < b; ++j) {
-                const float s = bigram_similarity(grams(i), grams(a + j));
-                score_[i * b + j] = s;
-                any = any || s >= kSimilarityThreshold;
-            }
-        if (!any) {
+        if (!score_block(l0, a, r0, b)) {
             pair_by_position(l0, a, r0, b);
             return;
         }
@@ -214,14 +298,102 @@ public:
     }
 
 private:
-    void add_grams(std::string_view key) {
-        const std::size_t start = grams_.size();
-        std::vector<Bigram> g = line_bigrams(key);
-        grams_.insert(grams_.end(), g.begin(), g.end());
-        spans_.push_back({start, grams_.size()});
+    struct Run {
+        std::uint32_t id;     // a pair of characters, numbered for this comparison
+        std::uint32_t count;  // its occurrences in the line
+    };
+
+    // Fills score_ for the block; false when no pair reaches the threshold.
+    bool score_block(std::size_t l0, std::size_t a, std::size_t r0, std::size_t b) {
+        runs_.clear();
+        spans_.clear();
+        pairs_.clear();
+        for (std::size_t i = 0; i < a; ++i) add_runs(lkeys_[l0 + i]);
+        for (std::size_t j = 0; j < b; ++j) add_runs(rkeys_[r0 + j]);
+
+        // What each line can share at most with any line of the other side.
+        bound_.assign(a + b, 0);
+        const auto side_bound = [&](std::size_t from, std::size_t to, std::size_t other_from, std::size_t other_to) {
+            for (std::size_t k = other_from; k < other_to; ++k)
+                for (const Run& r : runs(k)) counts_[r.id] = std::max(counts_[r.id], r.count);
+            for (std::size_t k = from; k < to; ++k) {
+                std::uint32_t c = 0;
+                for (const Run& r : runs(k)) c += std::min(counts_[r.id], r.count);
+                bound_[k] = c;
+            }
+            for (std::size_t k = other_from; k < other_to; ++k)
+                for (const Run& r : runs(k)) counts_[r.id] = 0;
+        };
+        side_bound(0, a, a, a + b);
+        side_bound(a, a + b, 0, a);
+
+        const ThresholdCounts& need = threshold_counts();
+        score_.assign(a * b, 0.0f);
+        bool any = false;
+        for (std::size_t i = 0; i < a; ++i) {
+            const std::size_t p = pairs_[i];
+            if (p == 0 || bound_[i] == 0) continue;
+            bool filled = false;
+            for (std::size_t j = 0; j < b; ++j) {
+                const std::size_t q = pairs_[a + j];
+                if (q == 0) continue;
+                const std::uint32_t most = std::min({bound_[i], bound_[a + j], static_cast<std::uint32_t>(std::min(p, q))});
+                const std::uint32_t want = need(p + q);
+                if (most < want) continue;
+                if (!filled) {
+                    for (const Run& r : runs(i)) counts_[r.id] = r.count;
+                    filled = true;
+                }
+                // Counting stops once the rest of the right line cannot reach the need.
+                std::uint32_t common = 0;
+                std::size_t left = q;
+                for (const Run& r : runs(a + j)) {
+                    if (common + left < want) break;
+                    common += std::min(counts_[r.id], r.count);
+                    left -= r.count;
+                }
+                if (common < want) continue;
+                score_[i * b + j] = ThresholdCounts::score(common, p + q);
+                any = true;
+            }
+            if (filled)
+                for (const Run& r : runs(i)) counts_[r.id] = 0;
+        }
+        return any;
     }
-    std::span<const Bigram> grams(std::size_t k) const {
-        return std::span<const Bigram>(grams_.data() + spans_[k].first, spans_[k].second - spans_[k].first);
+
+    // The pairs of adjacent characters of a key as in line_bigrams, numbered
+    // and counted. Pairs of ASCII characters are numbered directly; the rest
+    // through the interner, after them.
+    void add_runs(std::string_view key) {
+        const Parts parts = split_parts(key);
+        const std::string_view middle = key.substr(parts.middle_start, parts.middle_end - parts.middle_start);
+        const std::size_t start = runs_.size();
+        char32_t prev = 0;
+        std::size_t chars = 0;
+        for (std::size_t pos = 0; pos < middle.size() && chars < kSimilarityChars; ++chars) {
+            const auto byte = static_cast<unsigned char>(middle[pos]);
+            const char32_t cp = byte < 0x80 ? (++pos, char32_t{byte}) : decode_at(middle, pos);
+            if (chars > 0) {
+                const std::uint32_t id =
+                    prev < 0x80 && cp < 0x80
+                        ? static_cast<std::uint32_t>(prev << 7 | cp)
+                        : kAsciiPairs + ids_.intern((static_cast<std::uint64_t>(prev) << 32) | cp);
+                if (id >= counts_.size())
+                    counts_.resize(std::max<std::size_t>({id + 1, 2 * counts_.size(), kAsciiPairs}), 0);
+                if (counts_[id]++ == 0) runs_.push_back({id, 0});
+            }
+            prev = cp;
+        }
+        for (std::size_t k = start; k < runs_.size(); ++k) {
+            runs_[k].count = counts_[runs_[k].id];
+            counts_[runs_[k].id] = 0;
+        }
+        spans_.push_back({start, runs_.size()});
+        pairs_.push_back(chars > 0 ? chars - 1 : 0);
+    }
+    std::span<const Run> runs(std::size_t k) const {
+        return std::span<const Run>(runs_.data() + spans_[k].first, spans_[k].second - spans_[k].first);
     }
 
     void pair_by_position(std::size_t l0, std::size_t a, std::size_t r0, std::size_t b) {
@@ -255,44 +427,20 @@ private:
 
     const LineList& left_;
     const LineList& right_;
-    std::span<const std::string_view> lkeys_, rkeys_;
+    const SideKeys& lkeys_;
+    const SideKeys& rkeys_;
     const Importance& rules_;
     std::vector<TextRow>& rows_;
-    std::vector<Bigram> grams_;
+    static constexpr std::uint32_t kAsciiPairs = 128 * 128;
+    Interner<std::uint64_t> ids_{256};
+    std::vector<Run> runs_;
     std::vector<std::pair<std::size_t, std::size_t>> spans_;
+    std::vector<std::size_t> pairs_;     // number of character pairs per line
+    std::vector<std::uint32_t> bound_;   // most common pairs per line, against the other side
+    std::vector<std::uint32_t> counts_;  // per pair id; zero between uses
     std::vector<float> score_, table_;
     std::vector<std::size_t> pending_l_, pending_r_;
 };
-
-bool keys_are_texts(const Importance& rules) {
-    return rules.leading_ws && rules.embedded_ws && rules.trailing_ws && rules.case_ && !rules.line_endings;
-}
-
-// Keys of all lines of one side as views; they point into the texts
-// themselves when the rules erase nothing, else into `arena`.
-std::vector<std::string_view> side_keys(const LineList& lines, const Importance& rules,
-                                        std::string& arena) {
-    std::vector<std::string_view> keys(lines.size());
-    if (keys_are_texts(rules)) {
-        for (std::size_t i = 0; i < lines.size(); ++i) keys[i] = lines[i].text;
-        return keys;
-    }
-    std::size_t total = 0;
-    for (TextLineView l : lines) total += l.text.size() + 2;
-    arena.reserve(total);
-    std::vector<std::size_t> ends(lines.size());
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-        append_key(arena, rules, lines[i].text);
-        if (rules.line_endings) arena.append(line_ending_text(lines[i].ending));
-        ends[i] = arena.size();
-    }
-    std::size_t start = 0;
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-        keys[i] = std::string_view(arena.data() + start, ends[i] - start);
-        start = ends[i];
-    }
-    return keys;
-}
 
 }  // namespace
 
@@ -359,11 +507,9 @@ std::vector<TextRow> compare_texts(const LineList& left, const LineList& right,
 
 std::vector<TextRow> compare_texts(const LineList& left, const LineList& right,
                                    const Importance& rules, DiffDeadline deadline) {
-    std::string larena, rarena;
-    const std::vector<std::string_view> lkeys = side_keys(left, rules, larena);
-    const std::vector<std::string_view> rkeys = side_keys(right, rules, rarena);
+    const SideKeys lkeys(left, rules), rkeys(right, rules);
     const DiffAlgorithm algorithm = rules.alignment == Alignment::Myers ? DiffAlgorithm::Myers : DiffAlgorithm::Patience;
-    const std::vector<DiffStep> steps = diff_views(lkeys, rkeys, algorithm, deadline);
+    const std::vector<DiffStep> steps = diff_keys(lkeys, rkeys, algorithm, deadline);
     // When the keys are the texts themselves, equal keys are identical lines.
     const bool same_keys_same_texts = keys_are_texts(rules);
 

@@ -61,6 +61,8 @@ public:
     // fewer only at the end of the file.
     IoResult<std::size_t> read_at(std::uint64_t offset, void* buffer, std::size_t size) const;
     const FileMeta& meta() const { return meta_; }
+    // The open descriptor, for other calls of the platform layer.
+    int descriptor() const { return fd_; }
 
 private:
     int fd_ = -1;

@@ -33,6 +33,13 @@ public:
 
     // Input of the current frame.
     virtual KeyQueue& keys() = 0;
+    // The text typed during this frame as the system delivered it (UTF-8).
+    // The toolkit keeps only 16-bit characters of it; text fields read the
+    // rest here.
+    virtual const std::string& typed_text() const {
+        static const std::string none;
+        return none;
+    }
     // Paths dropped on the window during this frame, in the order delivered.
     virtual const std::vector<std::string>& dropped_files() const = 0;
     // The user (or a close command of the previous frame) asked to close the

@@ -29,7 +29,11 @@ struct Modifiers {
 struct KeyPress {
     Key key = Key::None;
     Modifiers mods;
+    bool repeat = false;  // sent by the system while the key is held down
 };
+
+// Whether a test takes the presses the system repeats while a key is held.
+enum class Repeats : std::uint8_t { Take, Skip };
 
 class KeyQueue {
 public:
@@ -39,9 +43,11 @@ public:
 
     // Takes the first press of `key` held with the named modifiers. Ctrl must
     // be held exactly when it is named; an extra Shift or Alt is allowed.
-    bool consume(Key key, Modifiers mods = {});
+    // With Repeats::Skip only a first press counts, and the matching repeats
+    // are taken out unanswered, so that no later test sees them either.
+    bool consume(Key key, Modifiers mods = {}, Repeats repeats = Repeats::Take);
     // The same, but the modifiers held must be exactly the named ones.
-    bool consume_exact(Key key, Modifiers mods = {});
+    bool consume_exact(Key key, Modifiers mods = {}, Repeats repeats = Repeats::Take);
 
 private:
     std::vector<KeyPress> presses_;

@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "platform/fs.h"
+#include "platform/picture_decoder.h"
 
 namespace miravel {
 
@@ -17,13 +18,9 @@ namespace {
 
 // ---- Byte access ----------------------------------------------------------
 
-class ByteSource {
-public:
-    virtual ~ByteSource() = default;
-    virtual std::uint64_t size() const = 0;
-    // Up to `n` bytes at `offset`; fewer only at the end.
-    virtual IoResult<std::size_t> read_at(std::uint64_t offset, void* buffer, std::size_t n) const = 0;
-};
+using picture_io::ByteSource;
+using picture_io::damaged;
+using picture_io::Window;
 
 class MemorySource final : public ByteSource {
 public:
@@ -52,43 +49,6 @@ private:
     const InputFile& file_;
 };
 
-// A stretch of a source: the whole file, or one entry of an icon file.
-// Header walks read a few bytes at a time, so small reads come from a block
-// read ahead; a damaged file full of tiny segments costs no more than
-// reading it once.
-struct Window {
-    const ByteSource* source = nullptr;
-    std::uint64_t base = 0;
-    std::uint64_t length = 0;
-
-    // Exactly `n` bytes at `offset` of the window, or false.
-    bool read(std::uint64_t offset, void* buffer, std::size_t n) const {
-        if (offset > length || n > length - offset) return false;
-        if (n > kSmallRead) {
-            auto got = source->read_at(base + offset, buffer, n);
-            return got.ok() && *got == n;
-        }
-        if (offset < cache_start || offset + n > cache_start + cache.size()) {
-            cache.resize(static_cast<std::size_t>(std::min<std::uint64_t>(kBlock, length - offset)));
-            auto got = source->read_at(base + offset, cache.data(), cache.size());
-            if (!got) {
-                cache.clear();
-                return false;
-            }
-            cache.resize(*got);
-            cache_start = offset;
-            if (cache.size() < n) return false;
-        }
-        std::memcpy(buffer, cache.data() + (offset - cache_start), n);
-        return true;
-    }
-
-    static constexpr std::size_t kSmallRead = 256;
-    static constexpr std::size_t kBlock = 64 * 1024;
-    mutable std::vector<std::uint8_t> cache{};  // bytes from cache_start on
-    mutable std::uint64_t cache_start = 0;
-};
-
 std::uint16_t le16(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[0] | (p[1] << 8)); }
 std::uint16_t be16(const std::uint8_t* p) { return static_cast<std::uint16_t>((p[0] << 8) | p[1]); }
 std::uint32_t le24(const std::uint8_t* p) { return p[0] | (p[1] << 8) | (static_cast<std::uint32_t>(p[2]) << 16); }
@@ -100,7 +60,6 @@ std::uint64_t be64(const std::uint8_t* p) { return (static_cast<std::uint64_t>(b
 Err<PictureError> failure(PictureErrorKind kind, std::string detail) {
     return Err<PictureError>{PictureError{kind, {}, std::move(detail)}};
 }
-Err<PictureError> damaged(std::string detail) { return failure(PictureErrorKind::Damaged, std::move(detail)); }
 
 constexpr std::uint8_t kPngSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
 
@@ -273,22 +232,26 @@ PlanResult plan_tiff(const Window& w) {
     }
     const std::uint64_t entry_size = big ? 20 : 12;
     const std::uint64_t first = ifd + (big ? 8 : 2);
-    std::uint64_t width = 0, height = 0;
-    for (std::uint64_t i = 0; i < count && (width == 0 || height == 0); ++i) {
+    // As the decoder does, the first of a repeated tag counts and later ones
+    // are ignored.
+    std::optional<std::uint64_t> width, height;
+    for (std::uint64_t i = 0; i < count && (!width || !height); ++i) {
         std::uint8_t e[20];
         if (!w.read(first + i * entry_size, e, entry_size)) return damaged("TIFF com diretório curto");
         std::uint16_t tag = u16(e);
-        if (tag != 256 && tag != 257) continue;
+        if ((tag != 256 || width) && (tag != 257 || height)) continue;
         std::uint16_t type = u16(e + 2);
         const std::uint8_t* value = e + (big ? 12 : 8);
         std::uint64_t v = 0;
-        if (type == 3) v = u16(value);        // SHORT
-        else if (type == 4) v = u32(value);   // LONG
+        if (type == 1) v = value[0];                 // BYTE
+        else if (type == 3) v = u16(value);          // SHORT
+        else if (type == 4) v = u32(value);          // LONG
         else if (type == 16 && big) v = u64(value);  // LONG8
         else return damaged("TIFF com tamanho de tipo inválido");
         (tag == 256 ? width : height) = v;
     }
-    return make_plan(PictureFormat::Tiff, Decoder::Tiff, w, width, height);
+    if (!width || !height) return damaged("TIFF sem tamanho");
+    return make_plan(PictureFormat::Tiff, Decoder::Tiff, w, *width, *height);
 }
 
 // Of the icon's entries, the largest (then the deepest) is decoded; one that
@@ -448,13 +411,13 @@ std::vector<std::uint8_t> single_entry_icon(const Plan& plan) {
 
 SDL_Surface* run_decoder(const Plan& plan, SDL_RWops* rw) {
     switch (plan.decoder) {
-        case Decoder::Png: return IMG_LoadPNG_RW(rw);
-        case Decoder::Jpeg: return IMG_LoadJPG_RW(rw);
         case Decoder::Bmp: return IMG_LoadBMP_RW(rw);
-        case Decoder::Gif: return IMG_LoadGIF_RW(rw);
         case Decoder::Webp: return IMG_LoadWEBP_RW(rw);
-        case Decoder::Tiff: return IMG_LoadTIF_RW(rw);
         case Decoder::IcoDib: return IMG_LoadICO_RW(rw);
+        case Decoder::Png:
+        case Decoder::Jpeg:
+        case Decoder::Gif:
+        case Decoder::Tiff: break;  // decoded by picture_io
     }
     return nullptr;
 }
@@ -529,6 +492,16 @@ Result<RgbaImage, PictureError> decode_source(const ByteSource& source, std::str
     auto plan = make_decode_plan(Window{&source, 0, source.size()}, *format);
     if (!plan) return Err<PictureError>{std::move(plan).error()};
     if (auto ok = check_limits(plan->header, limits); !ok) return Err<PictureError>{ok.error()};
+
+    switch (plan->decoder) {
+        case Decoder::Png: return picture_io::decode_png(plan->window, plan->header);
+        case Decoder::Jpeg: return picture_io::decode_jpeg(plan->window, plan->header);
+        case Decoder::Tiff: return picture_io::decode_tiff(plan->window, plan->header, limits);
+        case Decoder::Gif: return picture_io::decode_gif(plan->window, plan->header);
+        case Decoder::Bmp:
+        case Decoder::Webp:
+        case Decoder::IcoDib: break;
+    }
 
     std::vector<std::uint8_t> icon;
     MemorySource icon_source({});

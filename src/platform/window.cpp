@@ -15,6 +15,7 @@
 #include <string>
 
 #include "platform/file_dialogs.h"
+#include "platform/key_input.h"
 #include "platform/window_repaint.h"
 
 namespace miravel {
@@ -28,35 +29,16 @@ using Clock = std::chrono::steady_clock;
 constexpr int kSettleFrames = 2;
 constexpr auto kCaretBlink = std::chrono::milliseconds(500);
 
-Key key_from_sdl(const SDL_Keysym& ks) {
-    if (ks.sym >= SDLK_a && ks.sym <= SDLK_z) return static_cast<Key>(static_cast<int>(Key::A) + (ks.sym - SDLK_a));
-    if (ks.scancode >= SDL_SCANCODE_A && ks.scancode <= SDL_SCANCODE_Z)  // layouts without Latin letters
-        return static_cast<Key>(static_cast<int>(Key::A) + (ks.scancode - SDL_SCANCODE_A));
-    if (ks.sym >= SDLK_0 && ks.sym <= SDLK_9) return static_cast<Key>(static_cast<int>(Key::Num0) + (ks.sym - SDLK_0));
-    if (ks.sym >= SDLK_F1 && ks.sym <= SDLK_F12) return static_cast<Key>(static_cast<int>(Key::F1) + (ks.sym - SDLK_F1));
-    switch (ks.sym) {
-        case SDLK_ESCAPE: return Key::Escape;
-        case SDLK_RETURN:
-        case SDLK_KP_ENTER: return Key::Enter;
-        case SDLK_TAB: return Key::Tab;
-        case SDLK_BACKSPACE: return Key::Backspace;
-        case SDLK_SPACE: return Key::Space;
-        case SDLK_INSERT: return Key::Insert;
-        case SDLK_DELETE: return Key::Delete;
-        case SDLK_HOME: return Key::Home;
-        case SDLK_END: return Key::End;
-        case SDLK_PAGEUP: return Key::PageUp;
-        case SDLK_PAGEDOWN: return Key::PageDown;
-        case SDLK_LEFT: return Key::Left;
-        case SDLK_RIGHT: return Key::Right;
-        case SDLK_UP: return Key::Up;
-        case SDLK_DOWN: return Key::Down;
-        case SDLK_PLUS:
-        case SDLK_KP_PLUS: return Key::Plus;
-        case SDLK_MINUS:
-        case SDLK_KP_MINUS: return Key::Minus;
-        default: return Key::None;
-    }
+KeyEvent key_event_from_sdl(const SDL_KeyboardEvent& ev) {
+    const Uint16 mod = ev.keysym.mod;
+    KeyEvent e;
+    e.down = ev.type == SDL_KEYDOWN;
+    e.scancode = ev.keysym.scancode;
+    e.keycode = ev.keysym.sym;
+    e.mods = Modifiers{(mod & KMOD_CTRL) != 0, (mod & KMOD_SHIFT) != 0, (mod & KMOD_ALT) != 0};
+    e.super = (mod & KMOD_GUI) != 0;
+    e.repeat = ev.repeat != 0;
+    return e;
 }
 
 class SdlWindow final : public GuiContext {
@@ -72,6 +54,7 @@ public:
 
     KeyQueue& keys() override { return keys_; }
     const std::vector<std::string>& dropped_files() const override { return frame_drops_; }
+    const std::string& typed_text() const override { return typed_; }
     bool close_requested() const override { return close_requested_; }
 
     void send_close() override { close_command_ = true; }
@@ -138,8 +121,10 @@ private:
     std::uint32_t wake_type_;
     std::shared_ptr<WindowRepaint> repaint_;
     KeyQueue keys_;
+    KeyInput key_input_;
     std::vector<std::string> pending_drops_;
     std::vector<std::string> frame_drops_;
+    std::string typed_;
     bool dropping_ = false;
     bool close_requested_ = false;
     bool close_cancelled_ = false;
@@ -168,6 +153,12 @@ bool SdlWindow::handle_event(const SDL_Event& ev) {
         repaint_->wake_consumed();
         return false;
     }
+    // Keys go through KeyInput alone: it keeps the toolkit's letters on the
+    // layout and holds back releases the toolkit would otherwise miss.
+    if (ev.type == SDL_KEYDOWN || ev.type == SDL_KEYUP) {
+        key_input_.on_event(key_event_from_sdl(ev.key), keys_, ImGui::GetIO());
+        return true;
+    }
     ImGui_ImplSDL2_ProcessEvent(&ev);
     switch (ev.type) {
         case SDL_QUIT:
@@ -176,15 +167,6 @@ bool SdlWindow::handle_event(const SDL_Event& ev) {
         case SDL_WINDOWEVENT:
             if (ev.window.event == SDL_WINDOWEVENT_CLOSE) close_requested_ = true;
             return true;
-        case SDL_KEYDOWN: {
-            Key key = key_from_sdl(ev.key.keysym);
-            if (key != Key::None) {
-                Uint16 mod = ev.key.keysym.mod;
-                keys_.push(KeyPress{key, Modifiers{(mod & KMOD_CTRL) != 0, (mod & KMOD_SHIFT) != 0,
-                                                   (mod & KMOD_ALT) != 0}});
-            }
-            return true;
-        }
         case SDL_DROPBEGIN:
             dropping_ = true;
             return true;
@@ -206,8 +188,10 @@ bool SdlWindow::handle_event(const SDL_Event& ev) {
             frame_drops_.insert(frame_drops_.end(), pending_drops_.begin(), pending_drops_.end());
             pending_drops_.clear();
             return true;
-        case SDL_KEYUP:
         case SDL_TEXTINPUT:
+            typed_ += ev.text.text;
+            return true;
+        case SDL_KEYUP:
         case SDL_TEXTEDITING:
         case SDL_MOUSEMOTION:
         case SDL_MOUSEBUTTONDOWN:
@@ -308,7 +292,9 @@ void SdlWindow::run(FrameHandler& handler) {
         close_requested_ = false;
         close_cancelled_ = false;
         keys_.clear();
+        key_input_.end_frame(ImGui::GetIO());
         frame_drops_.clear();
+        typed_.clear();
         if (closing) break;
     }
 }
@@ -386,6 +372,7 @@ Result<void> run_window(const WindowOptions& options, const FrameHandlerFactory&
         SDL_Quit();
         return make_err(std::string("a inicialização do OpenGL 3.3 falhou"));
     }
+    KeyInput::install(io);
 
     Uint32 wake_type = SDL_RegisterEvents(1);
     if (wake_type == static_cast<Uint32>(-1)) wake_type = SDL_USEREVENT;

@@ -5,6 +5,9 @@
 #include <random>
 #include <string_view>
 
+#include "engine/textfile.h"
+#include "support/test_support.h"
+
 namespace miravel {
 namespace {
 
@@ -149,6 +152,38 @@ TEST(HexDiff, PositionalCountOnLongerArrays) {
         HexDiff d = hex_diff(left, right, false);
         SCOPED_TRACE(testing::Message() << "round " << round);
         expect_counts(d, by_position(d));
+    }
+}
+
+}  // namespace
+}  // namespace miravel
+
+namespace miravel {
+namespace {
+
+TEST(HexDiffFiles, MapsBothFilesAndReportsWhatCannotBeRead) {
+    test::TempDir dir;
+    test::write_file(dir.file("a"), "ABC");
+    test::write_file(dir.file("b"), "ABXC");
+    auto d = hex_diff_files(dir.file("a"), dir.file("b"), true);
+    ASSERT_TRUE(d);
+    EXPECT_TRUE(d->left.mapped());
+    EXPECT_TRUE(d->left == bytes("ABC"));
+    EXPECT_EQ(d->diff_count, 1u);
+    ASSERT_TRUE(d->aligned);
+    EXPECT_EQ(d->aligned->size(), 4u);
+
+    // An empty path is an empty side.
+    auto one_side = hex_diff_files("", dir.file("b"), false);
+    ASSERT_TRUE(one_side);
+    EXPECT_TRUE(one_side->left.empty());
+    EXPECT_EQ(one_side->diff_count, 4u);
+
+    // Errors read as the plain read gives them.
+    for (const std::string& bad : {dir.file("missing"), dir.path()}) {
+        auto r = hex_diff_files(dir.file("a"), bad, false);
+        ASSERT_FALSE(r);
+        EXPECT_EQ(r.error(), read_file_limited(bad, kBinaryCap).error());
     }
 }
 

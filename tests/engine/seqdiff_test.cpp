@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <random>
 #include <string>
@@ -161,6 +162,87 @@ TEST(SeqDiff, DeadlinePassingMidwayStillCoversEverything) {
         auto steps = run(a, b, algo, diff_deadline_in(1ms));
         check_steps(a, b, steps);
     }
+}
+
+// Inputs that make an unbounded search explore nearly every diagonal. The
+// cost bound must end them with a valid script close to a shortest one (the
+// quadratic LCS is the reference), without relying on the deadline.
+TEST(SeqDiff, PathologicalInputsEndCloseToShortestWithoutTheDeadline) {
+    Generator g(2026);
+    struct Case {
+        const char* name;
+        Ids a, b;
+        bool bounded;  // the cost bound must have cut some search short
+    };
+    std::vector<Case> cases;
+    {
+        // No item occurs once: every value four times, in two shuffles.
+        Ids a(4000);
+        for (std::size_t i = 0; i < a.size(); ++i) a[i] = static_cast<std::uint32_t>(i % 1000);
+        Ids b = a;
+        std::shuffle(a.begin(), a.end(), g.rng);
+        std::shuffle(b.begin(), b.end(), g.rng);
+        cases.push_back({"no unique item", a, b, true});
+    }
+    {
+        // A shuffle of code-like lines: mostly unique, a tenth from six common ones.
+        Ids a(4000);
+        for (std::size_t i = 0; i < a.size(); ++i)
+            a[i] = g.pick(10) == 0 ? g.pick(6) : static_cast<std::uint32_t>(100 + i);
+        Ids b = a;
+        std::shuffle(b.begin(), b.end(), g.rng);
+        cases.push_back({"shuffled", a, b, true});
+    }
+    {
+        Ids a(4000), b(4000);
+        for (std::size_t i = 0; i < a.size(); ++i) {
+            a[i] = static_cast<std::uint32_t>(i);
+            b[i] = static_cast<std::uint32_t>(a.size() + i);
+        }
+        cases.push_back({"all different", a, b, false});
+    }
+    {
+        // Few kinds of item, one in eight edited: long snakes between edits.
+        Ids a = g.random(4000, 40);
+        cases.push_back({"few kinds, edited", a, g.edited(a, 40, 500), true});
+    }
+    for (const Case& c : cases) {
+        const std::size_t shortest = c.a.size() + c.b.size() - 2 * lcs_length(c.a, c.b);
+        for (DiffAlgorithm algo : kBoth) {
+            SCOPED_TRACE(testing::Message() << c.name << " algo " << int(algo));
+            DiffReport report;
+            const auto steps = diff_ids(c.a, c.b, algo, later(), &report);
+            const std::size_t cost = check_steps(c.a, c.b, steps);
+            EXPECT_FALSE(report.deadline_hit);
+            EXPECT_GE(cost, shortest);
+            EXPECT_LE(static_cast<double>(cost), 1.05 * static_cast<double>(shortest));
+            if (algo == DiffAlgorithm::Myers) {
+                EXPECT_EQ(report.bounded_splits > 0, c.bounded);
+            }
+        }
+    }
+}
+
+TEST(SeqDiff, BoundedSearchDeepOnLongUnlikeInputs) {
+    // Long, unrelated and over two symbols: many lopsided bounded splits.
+    Generator g(31);
+    const Ids a = g.random(300000, 2), b = g.random(300000, 2);
+    DiffReport report;
+    const auto steps = diff_ids(a, b, DiffAlgorithm::Myers, later(), &report);
+    const std::size_t cost = check_steps(a, b, steps);
+    EXPECT_FALSE(report.deadline_hit);
+    EXPECT_GT(report.bounded_splits, 0u);
+    // Two random binary strings share far more than a third of their length.
+    EXPECT_LT(cost, a.size() + b.size() - 2 * (a.size() / 3));
+
+    // Unrelated bytes, as two different binaries of the aligned byte view.
+    std::vector<std::uint8_t> x(400000), y(400000);
+    for (auto& v : x) v = static_cast<std::uint8_t>(g.pick(256));
+    for (auto& v : y) v = static_cast<std::uint8_t>(g.pick(256));
+    DiffReport bytes_report;
+    check_steps(x, y, diff_bytes(x, y, DiffAlgorithm::Myers, later(), &bytes_report));
+    EXPECT_FALSE(bytes_report.deadline_hit);
+    EXPECT_GT(bytes_report.bounded_splits, 0u);
 }
 
 TEST(SeqDiff, SparseIdsGiveTheSameDiffAsDenseOnes) {

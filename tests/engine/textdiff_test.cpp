@@ -45,7 +45,10 @@ TEST(LineKey, RulesEraseTheirKindOfDifference) {
          "é"},
         {"stray bytes are not white space", [](Importance& r) { r.trailing_ws = r.leading_ws = false; },
          "\x80 a \xE2\x80", "\x80 a \xE2\x80"},
-        {"blank line is all leading", [](Importance& r) { r.trailing_ws = false; }, "   ", "   "},
+        // A line of white space only is trailing white space too: ignoring
+        // trailing white space ignores all of it, even while leading counts.
+        {"blank line without trailing", [](Importance& r) { r.trailing_ws = false; }, " \t ", ""},
+        {"blank line with both counting", [](Importance&) {}, " \t ", " \t "},
         {"blank line without leading", [](Importance& r) { r.leading_ws = false; }, "   ", ""},
         {"case folds the whole key", [](Importance& r) { r.case_ = false; }, "ÁGUA Ção X", "água ção x"},
         {"ascii case", [](Importance& r) { r.case_ = false; r.trailing_ws = false; }, "ABC def  ", "abc def"},
@@ -99,6 +102,9 @@ TEST(CompareTexts, RulesDecideBetweenMinorAndChanged) {
         {"endings count", [](Importance& r) { r.line_endings = true; }, lines({"x"}, Lf), lines({"x"}, CrLf),
          K::Changed},
         {"identical", [](Importance& r) { r.case_ = false; }, lines({"Abc"}), lines({"Abc"}), K::Equal},
+        {"tab against empty, trailing ignored", [](Importance& r) { r.trailing_ws = false; }, lines({"\t"}),
+         lines({""}), K::Minor},
+        {"tab against empty, both counted", [](Importance&) {}, lines({"\t"}), lines({""}), K::Changed},
         {"one against one is changed whatever the score", [](Importance&) {}, lines({"abc"}), lines({"xyz"}),
          K::Changed},
     };
@@ -171,6 +177,92 @@ TEST(CompareTexts, PairLimitOfSimilarityAlignment) {
         EXPECT_EQ(rows[0], (TextRow{0, 0, K::Changed}));
         EXPECT_EQ(rows[200], (TextRow{200, none, K::LeftOnly}));
     }
+}
+
+// The alignment of one changed block by the full scoring of every pair, as
+// a plain reference: the pruned scoring must give the same rows.
+std::vector<TextRow> reference_block(const std::vector<TextLine>& left, const std::vector<TextLine>& right) {
+    const std::size_t a = left.size(), b = right.size();
+    std::vector<float> score(a * b);
+    bool any = false;
+    for (std::size_t i = 0; i < a; ++i)
+        for (std::size_t j = 0; j < b; ++j) {
+            score[i * b + j] = bigram_similarity(line_bigrams(left[i].text), line_bigrams(right[j].text));
+            any = any || score[i * b + j] >= kSimilarityThreshold;
+        }
+    std::vector<TextRow> rows;
+    std::vector<std::size_t> pl, pr;
+    const auto flush = [&] {
+        for (std::size_t k = 0; k < std::max(pl.size(), pr.size()); ++k) {
+            if (k < pl.size() && k < pr.size()) rows.push_back({pl[k], pr[k], K::Changed});
+            else if (k < pl.size()) rows.push_back({pl[k], none, K::LeftOnly});
+            else rows.push_back({none, pr[k], K::RightOnly});
+        }
+        pl.clear();
+        pr.clear();
+    };
+    if (!any) {
+        for (std::size_t i = 0; i < a; ++i) pl.push_back(i);
+        for (std::size_t j = 0; j < b; ++j) pr.push_back(j);
+        flush();
+        return rows;
+    }
+    std::vector<float> D((a + 1) * (b + 1), 0.0f);
+    const auto d = [&](std::size_t i, std::size_t j) -> float& { return D[i * (b + 1) + j]; };
+    for (std::size_t i = a; i-- > 0;)
+        for (std::size_t j = b; j-- > 0;) {
+            const float s = score[i * b + j];
+            const float diag = s >= kSimilarityThreshold ? s + d(i + 1, j + 1) : -1.0f;
+            d(i, j) = std::max(std::max(diag, d(i + 1, j)), d(i, j + 1));
+        }
+    std::size_t i = 0, j = 0;
+    while (i < a && j < b) {
+        const float s = score[i * b + j];
+        if (s >= kSimilarityThreshold && d(i, j) == s + d(i + 1, j + 1)) {
+            flush();
+            rows.push_back({i++, j++, K::Changed});
+        } else if (d(i, j) == d(i + 1, j)) {
+            pl.push_back(i++);
+        } else {
+            pr.push_back(j++);
+        }
+    }
+    while (i < a) pl.push_back(i++);
+    while (j < b) pr.push_back(j++);
+    flush();
+    return rows;
+}
+
+TEST(CompareTexts, PrunedScoringAlignsAsTheFullScoring) {
+    // Words from a small set, of very different lengths, some non-ASCII:
+    // many scores fall near the threshold and many pairs are pruned by length.
+    std::mt19937 rng(7);
+    const char* words[] = {"int", "x", "ção", "return", "a", "de", "for", "(i)", "€", "value_of_something", "ab"};
+    const auto pick = [&](int n) { return std::uniform_int_distribution<int>(0, n - 1)(rng); };
+    const auto line = [&](char side) {
+        std::string s;
+        for (int k = 1 + pick(pick(2) ? 3 : 12); k > 0; --k) (s += words[pick(11)]) += ' ';
+        return s + side;  // never equal across sides, never blank: one changed block
+    };
+    std::size_t pruned_rounds = 0;
+    for (int round = 0; round < 150; ++round) {
+        std::vector<TextLine> left, right;
+        for (int k = 1 + pick(25); k > 0; --k) left.push_back({line('<'), Lf});
+        for (int k = 1 + pick(25); k > 0; --k) right.push_back({line('>'), Lf});
+        const auto want = reference_block(left, right);
+        ASSERT_EQ(compare_texts(left, right, Importance{}), want) << "round " << round;
+        for (const TextRow& r : want) pruned_rounds += r.kind == K::Changed ? 0 : 1;
+    }
+    EXPECT_GT(pruned_rounds, 0u);  // the cases do not all pair every line
+}
+
+TEST(CompareTexts, OneHugeLineEachSide) {
+    std::string a(3'000'000, 'q'), b = a;
+    b[1'500'000] = 'z';
+    const auto rows = compare_texts(lines({a.c_str()}), lines({b.c_str()}), Importance{});
+    EXPECT_EQ(rows, (std::vector<TextRow>{{0, 0, K::Changed}}));
+    const CharDiff d = diff_chars(a, b);  // too long to diff: whole lines
+    EXPECT_EQ(d.left, (std::vector<ByteRange>{{0, a.size()}}));
 }
 
 TEST(CompareTexts, AlignmentRuleChoosesTheLineDiff) {

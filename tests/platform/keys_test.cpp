@@ -44,5 +44,29 @@ TEST(KeyQueue, ConsumedPressIsGoneAndRepeatsCountOnce) {
     EXPECT_FALSE(q.consume(Key::Escape));
 }
 
+// F5 of the binary tab takes only a first press; the picture tab's arrows
+// take the repeats as well.
+TEST(KeyQueue, RepeatsAreTakenOrSkipped) {
+    KeyQueue held;
+    held.push({Key::F5, {}, true});
+    held.push({Key::F5, {}, true});
+    EXPECT_FALSE(held.consume(Key::F5, {}, Repeats::Skip));
+    EXPECT_TRUE(held.presses().empty());  // the skipped repeats reach no later test
+
+    KeyQueue fresh;
+    fresh.push({Key::F5, {}, true});
+    fresh.push({Key::F5, {}, false});
+    fresh.push({Key::Left, {}, true});
+    EXPECT_TRUE(fresh.consume(Key::F5, {}, Repeats::Skip));
+    EXPECT_FALSE(fresh.consume(Key::F5));
+    EXPECT_TRUE(fresh.consume(Key::Left));
+    EXPECT_FALSE(fresh.consume(Key::Left));
+
+    KeyQueue exact;
+    exact.push({Key::Escape, {.shift = true}, true});
+    EXPECT_FALSE(exact.consume_exact(Key::Escape, {.shift = true}, Repeats::Skip));
+    EXPECT_FALSE(exact.consume_exact(Key::Escape, {.shift = true}));
+}
+
 }  // namespace
 }  // namespace miravel

@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 #include <cstdlib>
+#include <filesystem>
 
 #include "platform/picture_fixtures.h"
 #include "support/test_support.h"
@@ -53,6 +55,12 @@ Picture grey_of(const Picture& p) {
     return g;
 }
 
+Picture grey_with_alpha(const Picture& p) {
+    Picture g = p;
+    for (auto& c : g.pixels) c = Rgba{c.r, c.r, c.r, c.a};
+    return g;
+}
+
 // Two colours per channel, as lossless WebP fixtures allow.
 Picture two_valued() {
     Picture p{3, 2, {}};
@@ -95,6 +103,10 @@ TEST(PictureCodec, DecodesEveryFormatToRgba) {
         {"png 16-bit", test::png_rgb16(plain), opaque(plain), 0, PictureFormat::Png},
         {"bmp", test::bmp24(plain), opaque(plain), 0, PictureFormat::Bmp},
         {"gif", test::gif(gif_frame, 4, 3), gif_expected, 0, PictureFormat::Gif},
+        {"gif interlaced", test::gif(test::pattern(3, 11), 3, 11, 0, 0, true), test::pattern(3, 11), 0,
+         PictureFormat::Gif},
+        {"png interlaced", test::png_rgba_interlaced(test::pattern(11, 10)), test::pattern(11, 10), 0,
+         PictureFormat::Png},
         {"tiff", test::tiff_rgb(plain), opaque(plain), 0, PictureFormat::Tiff},
         {"webp", test::webp_lossless(two_valued()), two_valued(), 0, PictureFormat::Webp},
         {"jpeg grey", test::jpeg_flat(blocks(true), true), blocks(true), 1, PictureFormat::Jpeg},
@@ -120,6 +132,152 @@ TEST(PictureCodec, DecodesEveryFormatToRgba) {
     }
 }
 
+// Two grey pixels, the first of them the transparent colour, at each depth.
+TEST(PictureCodec, GreyPngWithATransparentColourAtEveryDepth) {
+    struct Case {
+        int depth;
+        std::uint16_t keyed, other;  // samples at that depth
+        std::uint8_t keyed8, other8;  // the same as 8-bit greys
+    } cases[] = {
+        {1, 0, 1, 0, 255},      {2, 1, 3, 85, 255},          {4, 6, 13, 102, 221},
+        {8, 99, 215, 99, 215},  {16, 99 * 257, 215 * 257, 99, 215},
+    };
+    for (const auto& c : cases) {
+        const std::string what = "depth " + std::to_string(c.depth);
+        // A third pixel repeats the transparent grey on the next row.
+        auto decoded = decode_picture_bytes(test::png_grey_key(2, 2, c.depth, {c.keyed, c.other, c.other, c.keyed},
+                                                               c.keyed),
+                                            "");
+        ASSERT_TRUE(decoded.ok()) << what << ": " << decoded.error().detail;
+        Picture want{2, 2, {}};
+        const Rgba keyed{c.keyed8, c.keyed8, c.keyed8, 0}, other{c.other8, c.other8, c.other8, 255};
+        want.pixels = {keyed, other, other, keyed};
+        expect_pixels(*decoded, want, 0, what);
+    }
+}
+
+// Unassociated alpha is the picture's straight alpha and stays as stored;
+// associated alpha is divided out.
+TEST(PictureCodec, TiffAlphaComesBackStraight) {
+    Picture straight{3, 1, {{200, 100, 50, 128}, {10, 250, 90, 255}, {77, 33, 11, 0}}};
+    Picture premultiplied{3, 1, {{100, 50, 25, 128}, {10, 250, 90, 255}, {0, 0, 0, 0}}};
+    Picture divided_out{3, 1, {{199, 100, 50, 128}, {10, 250, 90, 255}, {0, 0, 0, 0}}};
+    struct Case {
+        std::string name;
+        Picture stored;
+        test::TiffLayout layout;
+        Picture expected;
+        int slack;
+    } cases[] = {
+        {"unassociated", straight, {true, 2, {}}, straight, 0},
+        {"unassociated 16-bit", straight, {true, 2, {}, false, 16}, straight, 0},
+        {"grey unassociated", straight, {true, 2, {}, true}, grey_with_alpha(straight), 0},
+        {"grey unassociated 16-bit", straight, {true, 2, {}, true, 16}, grey_with_alpha(straight), 0},
+        {"associated", premultiplied, {true, 1, {}}, divided_out, 1},
+    };
+    for (const auto& c : cases) {
+        auto decoded = decode_picture_bytes(test::tiff(c.stored, c.layout), "");
+        ASSERT_TRUE(decoded.ok()) << c.name << ": " << decoded.error().detail;
+        expect_pixels(*decoded, c.expected, c.slack, c.name);
+    }
+    // The same picture as PNG and as TIFF decodes to the same pixels.
+    auto png = decode_picture_bytes(test::png_rgba(straight), "");
+    auto tif = decode_picture_bytes(test::tiff(straight, {true, 2, {}}), "");
+    ASSERT_TRUE(png.ok() && tif.ok());
+    EXPECT_EQ(png->pixels, tif->pixels);
+}
+
+// Blocks of 8 x 8: mid grey, red, green, blue, white, black.
+TEST(PictureCodec, CmykAndYcckJpegBecomeRgb) {
+    const Rgba want[6] = {{128, 128, 128, 255}, {255, 0, 0, 255}, {0, 255, 0, 255},
+                          {0, 0, 255, 255},     {255, 255, 255, 255}, {0, 0, 0, 255}};
+    // Ink amounts; Adobe's files hold their complement.
+    const test::Cmyk ink[6] = {{0, 0, 0, 127}, {0, 255, 255, 0}, {255, 0, 255, 0},
+                               {255, 255, 0, 0}, {0, 0, 0, 0},    {0, 0, 0, 255}};
+    std::vector<test::Cmyk> plain(ink, ink + 6), inverted;
+    for (const auto& i : ink) inverted.push_back({255 - i.c, 255 - i.m, 255 - i.y, 255 - i.k});
+    Picture expected{48, 8, {}};
+    for (std::uint32_t y = 0; y < 8; ++y) {
+        for (std::uint32_t x = 0; x < 48; ++x) expected.pixels.push_back(want[x / 8]);
+    }
+    struct Case {
+        std::string name;
+        std::string bytes;
+        int slack;
+    } cases[] = {
+        {"plain cmyk", test::jpeg_flat_cmyk(48, 8, plain, test::CmykStore::Plain), 1},
+        {"adobe cmyk", test::jpeg_flat_cmyk(48, 8, inverted, test::CmykStore::AdobeCmyk), 1},
+        {"adobe ycck", test::jpeg_flat_cmyk(48, 8, inverted, test::CmykStore::AdobeYcck), 3},
+    };
+    for (const auto& c : cases) {
+        auto decoded = decode_picture_bytes(c.bytes, "");
+        ASSERT_TRUE(decoded.ok()) << c.name << ": " << decoded.error().detail;
+        expect_pixels(*decoded, expected, c.slack, c.name);
+    }
+}
+
+// The header check takes the size the decoder will use: the first of a
+// repeated ImageWidth.
+TEST(PictureCodec, TiffSizeIsTheFirstOfARepeatedTag) {
+    Picture p = test::pattern(10, 4);
+    std::string huge_first = test::tiff(p, {false, 2, {90000, 10}});
+    auto header = probe_picture(huge_first);
+    ASSERT_TRUE(header.ok());
+    EXPECT_EQ(header->width, 90000u);
+    auto refused = decode_picture_bytes(huge_first, "");
+    ASSERT_FALSE(refused.ok());
+    EXPECT_EQ(refused.error().kind, PictureErrorKind::TooLarge);
+
+    std::string small_first = test::tiff(p, {false, 2, {10, 90000}});
+    header = probe_picture(small_first);
+    ASSERT_TRUE(header.ok());
+    EXPECT_EQ(header->width, 10u);
+    auto decoded = decode_picture_bytes(small_first, "");
+    ASSERT_TRUE(decoded.ok()) << decoded.error().detail;
+    expect_pixels(*decoded, opaque(p), 0, "small first");
+}
+
+std::string from_hex(std::string_view hex) {
+    std::string out;
+    for (std::size_t i = 0; i + 1 < hex.size(); i += 3) {
+        out.push_back(static_cast<char>(std::stoi(std::string(hex.substr(i, 2)), nullptr, 16)));
+    }
+    return out;
+}
+
+long peak_rss_kib() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
+
+// The first frame reads as 1 x 1 with an invalid code size; behind it a frame
+// of 65535 x 65535 that no header check has read. The file is refused
+// without room made for that second frame.
+TEST(PictureCodec, GifWithADamagedFirstFrameStopsThere) {
+    const std::string gif = from_hex(
+        "47 49 46 38 39 61 01 00 01 00 00 00 00 2C 00 00 00 00 01 00 01 00 00 0D 2C 00 00 00 00 FF FF FF FF 00 02 "
+        "02 4C 01 00 3B");
+    ASSERT_EQ(gif.size(), 40u);
+    const long before = peak_rss_kib();
+    auto r = decode_picture_bytes(gif, "");
+    const long grown_mib = (peak_rss_kib() - before) / 1024;
+    ASSERT_FALSE(r.ok());
+    EXPECT_EQ(r.error().kind, PictureErrorKind::Damaged);
+    EXPECT_LT(grown_mib, 64) << "the decoder took memory for a frame no check read";
+}
+
+// Files that once crashed a decoder end as a value, never as a crash.
+TEST(PictureCodec, HostileFilesEndAsRefusals) {
+    const std::filesystem::path here = std::filesystem::path(__FILE__).parent_path() / "picture_files";
+    for (const char* name : {"gif-invalid-free.gif"}) {
+        const std::string path = (here / name).string();
+        ASSERT_TRUE(std::filesystem::is_regular_file(path)) << path;
+        auto r = decode_picture_file(path);
+        ASSERT_FALSE(r.ok()) << name;
+        EXPECT_EQ(r.error().kind, PictureErrorKind::Damaged) << name << ": " << r.error().detail;
+    }
+}
 
 void put_le32(std::string& s, std::size_t at, std::uint32_t v) {
     for (int i = 0; i < 4; ++i) s[at + i] = static_cast<char>(v >> (8 * i));

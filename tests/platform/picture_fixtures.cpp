@@ -1,6 +1,7 @@
 #include "platform/picture_fixtures.h"
 
 #include <algorithm>
+#include <array>
 #include <cassert>
 #include <stdexcept>
 
@@ -63,7 +64,7 @@ std::string zlib_stored(const std::string& raw) {
 }
 
 std::string png_from_rows(std::uint32_t w, std::uint32_t h, std::uint8_t depth, std::uint8_t colour_type,
-                          const std::string& raw) {
+                          const std::string& raw, const std::string& trns = {}) {
     std::string out("\x89PNG\r\n\x1A\n", 8);
     std::string ihdr;
     put32be(ihdr, w);
@@ -72,6 +73,7 @@ std::string png_from_rows(std::uint32_t w, std::uint32_t h, std::uint8_t depth, 
     ihdr.push_back(static_cast<char>(colour_type));
     ihdr.append(3, '\0');
     png_chunk(out, "IHDR", ihdr);
+    if (!trns.empty()) png_chunk(out, "tRNS", trns);
     png_chunk(out, "IDAT", zlib_stored(raw));
     png_chunk(out, "IEND", "");
     return out;
@@ -144,6 +146,58 @@ std::string png_rgba(const Picture& p) { return png_encode(p, 4, 1, 6); }
 std::string png_grey(const Picture& p) { return png_encode(p, 1, 1, 0); }
 std::string png_rgb16(const Picture& p) { return png_encode(p, 3, 2, 2); }
 
+std::string png_rgba_interlaced(const Picture& p) {
+    // Adam7: each pass a small picture of its own, empty ones left out.
+    const std::uint32_t x0[7] = {0, 4, 0, 2, 0, 1, 0}, y0[7] = {0, 0, 4, 0, 2, 0, 1};
+    const std::uint32_t dx[7] = {8, 8, 4, 4, 2, 2, 1}, dy[7] = {8, 8, 8, 4, 4, 2, 2};
+    std::string raw;
+    for (int pass = 0; pass < 7; ++pass) {
+        if (x0[pass] >= p.width || y0[pass] >= p.height) continue;
+        for (std::uint32_t y = y0[pass]; y < p.height; y += dy[pass]) {
+            raw.push_back('\0');
+            for (std::uint32_t x = x0[pass]; x < p.width; x += dx[pass]) {
+                Rgba c = p.at(x, y);
+                raw += {static_cast<char>(c.r), static_cast<char>(c.g), static_cast<char>(c.b), static_cast<char>(c.a)};
+            }
+        }
+    }
+    std::string png = png_from_rows(p.width, p.height, 8, 6, raw);
+    png[8 + 8 + 12] = '\x01';  // the interlace method of IHDR
+    // The CRC of IHDR covers that byte.
+    std::string body = png.substr(12, 17);
+    const std::uint32_t crc = crc32_of(body);
+    for (int i = 0; i < 4; ++i) png[29 + i] = static_cast<char>(crc >> (24 - 8 * i));
+    return png;
+}
+
+std::string png_grey_key(std::uint32_t width, std::uint32_t height, int depth,
+                         const std::vector<std::uint16_t>& samples, std::uint16_t transparent) {
+    std::string raw;
+    for (std::uint32_t y = 0; y < height; ++y) {
+        raw.push_back('\0');
+        if (depth == 16) {
+            for (std::uint32_t x = 0; x < width; ++x) put16be(raw, samples[std::size_t{y} * width + x]);
+            continue;
+        }
+        // Samples packed from the high bits of each byte.
+        std::uint32_t acc = 0;
+        int bits = 0;
+        for (std::uint32_t x = 0; x < width; ++x) {
+            acc = (acc << depth) | samples[std::size_t{y} * width + x];
+            bits += depth;
+            if (bits == 8) {
+                raw.push_back(static_cast<char>(acc));
+                acc = 0;
+                bits = 0;
+            }
+        }
+        if (bits > 0) raw.push_back(static_cast<char>(acc << (8 - bits)));
+    }
+    std::string trns;
+    put16be(trns, transparent);
+    return png_from_rows(width, height, static_cast<std::uint8_t>(depth), 0, raw, trns);
+}
+
 std::string png_header_only(std::uint32_t width, std::uint32_t height) {
     std::string out("\x89PNG\r\n\x1A\n", 8);
     std::string ihdr;
@@ -188,7 +242,7 @@ std::string bmp24(const Picture& p) {
 }
 
 std::string gif(const Picture& frame, std::uint16_t screen_width, std::uint16_t screen_height, std::uint16_t left,
-                std::uint16_t top) {
+                std::uint16_t top, bool interlaced) {
     std::vector<Rgba> palette;
     int transparent = -1;
     std::vector<std::uint8_t> indices;
@@ -229,7 +283,17 @@ std::string gif(const Picture& frame, std::uint16_t screen_width, std::uint16_t 
     put16le(s, top);
     put16le(s, static_cast<std::uint16_t>(frame.width));
     put16le(s, static_cast<std::uint16_t>(frame.height));
-    s.push_back('\0');
+    s.push_back(interlaced ? '\x40' : '\0');
+    if (interlaced) {
+        std::vector<std::uint8_t> rows;
+        const std::uint32_t start[4] = {0, 4, 2, 1}, step[4] = {8, 8, 4, 2};
+        for (int pass = 0; pass < 4; ++pass) {
+            for (std::uint32_t y = start[pass]; y < frame.height; y += step[pass]) {
+                rows.insert(rows.end(), indices.begin() + y * frame.width, indices.begin() + (y + 1) * frame.width);
+            }
+        }
+        indices = rows;
+    }
     // Every index as a literal code of 9 bits, with a clear code often enough
     // that the decoder's table never grows past 9 bits.
     s.push_back('\x08');
@@ -257,12 +321,17 @@ std::string gif(const Picture& frame, std::uint16_t screen_width, std::uint16_t 
     return s;
 }
 
-std::string tiff_rgb(const Picture& p) {
-    const std::uint32_t data_size = p.width * p.height * 3;
-    const std::uint16_t entries = 10;
+std::string tiff(const Picture& p, const TiffLayout& layout) {
+    const std::uint32_t colours = layout.grey ? 1 : 3;
+    const std::uint32_t spp = colours + (layout.alpha ? 1 : 0);
+    const std::uint32_t bytes = layout.bits / 8;
+    const std::uint32_t data_size = p.width * p.height * spp * bytes;
+    std::vector<std::uint32_t> widths = layout.widths;
+    if (widths.empty()) widths.push_back(p.width);
+    const std::uint16_t entries = static_cast<std::uint16_t>(9 + widths.size() + (layout.alpha ? 1 : 0));
     const std::uint32_t ifd = 8;
     const std::uint32_t bits_at = ifd + 2 + entries * 12 + 4;
-    const std::uint32_t data_at = bits_at + 6;
+    const std::uint32_t data_at = bits_at + 2 * spp;
     std::string s("II*\0", 4);
     put32le(s, ifd);
     put16le(s, entries);
@@ -270,34 +339,43 @@ std::string tiff_rgb(const Picture& p) {
         put16le(s, tag);
         put16le(s, type);
         put32le(s, count);
-        if (type == 3 && count == 1) {
+        if (type == 3 && count <= 2) {
             put16le(s, value);
-            put16le(s, 0);
+            put16le(s, value);
         } else {
             put32le(s, value);
         }
     };
-    entry(256, 4, 1, p.width);
+    for (std::uint32_t w : widths) entry(256, 4, 1, w);
     entry(257, 4, 1, p.height);
-    entry(258, 3, 3, bits_at);
+    // Up to two samples, the sizes fit in the entry itself.
+    entry(258, 3, spp, spp <= 2 ? layout.bits : bits_at);
     entry(259, 3, 1, 1);
-    entry(262, 3, 1, 2);
+    entry(262, 3, 1, layout.grey ? 1 : 2);
     entry(273, 4, 1, data_at);
-    entry(277, 3, 1, 3);
+    entry(277, 3, 1, spp);
     entry(278, 4, 1, p.height);
     entry(279, 4, 1, data_size);
     entry(284, 3, 1, 1);
+    if (layout.alpha) entry(338, 3, 1, layout.extra_sample);
     put32le(s, 0);
-    put16le(s, 8);
-    put16le(s, 8);
-    put16le(s, 8);
+    for (std::uint32_t i = 0; i < spp; ++i) put16le(s, layout.bits);
+    auto sample = [&](std::uint8_t v) {
+        if (bytes == 2) put16le(s, v * 257u);
+        else s.push_back(static_cast<char>(v));
+    };
     for (const Rgba& c : p.pixels) {
-        s.push_back(static_cast<char>(c.r));
-        s.push_back(static_cast<char>(c.g));
-        s.push_back(static_cast<char>(c.b));
+        sample(c.r);
+        if (!layout.grey) {
+            sample(c.g);
+            sample(c.b);
+        }
+        if (layout.alpha) sample(c.a);
     }
     return s;
 }
+
+std::string tiff_rgb(const Picture& p) { return tiff(p, TiffLayout{}); }
 
 std::string webp_lossless(const Picture& p) {
     // The values each channel takes, in ascending order (at most two).
@@ -354,10 +432,24 @@ std::string webp_lossless(const Picture& p) {
     return s;
 }
 
-std::string jpeg_flat(const Picture& p, bool grey) {
-    assert(p.width % 8 == 0 && p.height % 8 == 0);
-    const int nc = grey ? 1 : 3;
+namespace {
+
+// A baseline JPEG of flat 8 x 8 blocks: `levels` holds, block by block in
+// rows from the top, each component's level. `adobe_transform` >= 0 adds
+// Adobe's segment with that colour transform.
+std::string jpeg_blocks(std::uint32_t width, std::uint32_t height, int nc,
+                        const std::vector<std::array<int, 4>>& levels, int adobe_transform) {
+    assert(width % 8 == 0 && height % 8 == 0);
     std::string s("\xFF\xD8", 2);
+    if (adobe_transform >= 0) {
+        s += "\xFF\xEE";
+        put16be(s, 14);
+        s += "Adobe";
+        put16be(s, 100);
+        put16be(s, 0);
+        put16be(s, 0);
+        s.push_back(static_cast<char>(adobe_transform));
+    }
     // Quantisation table of ones.
     s += "\xFF\xDB";
     put16be(s, 67);
@@ -366,8 +458,8 @@ std::string jpeg_flat(const Picture& p, bool grey) {
     s += "\xFF\xC0";
     put16be(s, static_cast<std::uint32_t>(8 + 3 * nc));
     s.push_back('\x08');
-    put16be(s, p.height);
-    put16be(s, p.width);
+    put16be(s, height);
+    put16be(s, width);
     s.push_back(static_cast<char>(nc));
     for (int c = 1; c <= nc; ++c) {
         s.push_back(static_cast<char>(c));
@@ -392,33 +484,62 @@ std::string jpeg_flat(const Picture& p, bool grey) {
     }
     s += std::string("\x00\x3F\x00", 3);
     JpegBits bits;
-    int previous[3] = {0, 0, 0};
-    for (std::uint32_t by = 0; by < p.height; by += 8) {
-        for (std::uint32_t bx = 0; bx < p.width; bx += 8) {
-            Rgba c = p.at(bx, by);
-            double yy = 0.299 * c.r + 0.587 * c.g + 0.114 * c.b;
-            double values[3] = {yy, 128 + (c.b - yy) / 1.772, 128 + (c.r - yy) / 1.402};
-            for (int k = 0; k < nc; ++k) {
-                int level = grey ? c.r : clamp8(values[k]);
-                int dc = 8 * (level - 128);
-                int diff = dc - previous[k];
-                previous[k] = dc;
-                int magnitude = diff < 0 ? -diff : diff;
-                int category = 0;
-                while (magnitude >> category) ++category;
-                bits.put(static_cast<std::uint32_t>(category), 4);
-                if (category > 0) {
-                    int extra = diff >= 0 ? diff : diff + (1 << category) - 1;
-                    bits.put(static_cast<std::uint32_t>(extra), category);
-                }
-                bits.put(0, 1);  // end of block
+    int previous[4] = {0, 0, 0, 0};
+    for (const auto& block : levels) {
+        for (int k = 0; k < nc; ++k) {
+            int dc = 8 * (block[k] - 128);
+            int diff = dc - previous[k];
+            previous[k] = dc;
+            int magnitude = diff < 0 ? -diff : diff;
+            int category = 0;
+            while (magnitude >> category) ++category;
+            bits.put(static_cast<std::uint32_t>(category), 4);
+            if (category > 0) {
+                int extra = diff >= 0 ? diff : diff + (1 << category) - 1;
+                bits.put(static_cast<std::uint32_t>(extra), category);
             }
+            bits.put(0, 1);  // end of block
         }
     }
     bits.flush();
     s += bits.bytes;
     s += "\xFF\xD9";
     return s;
+}
+
+std::array<int, 4> ycbcr_of(int r, int g, int b) {
+    double yy = 0.299 * r + 0.587 * g + 0.114 * b;
+    return {clamp8(yy), clamp8(128 + (b - yy) / 1.772), clamp8(128 + (r - yy) / 1.402), 0};
+}
+
+}  // namespace
+
+std::string jpeg_flat(const Picture& p, bool grey) {
+    std::vector<std::array<int, 4>> levels;
+    for (std::uint32_t by = 0; by < p.height; by += 8) {
+        for (std::uint32_t bx = 0; bx < p.width; bx += 8) {
+            Rgba c = p.at(bx, by);
+            levels.push_back(grey ? std::array<int, 4>{c.r, 0, 0, 0} : ycbcr_of(c.r, c.g, c.b));
+        }
+    }
+    return jpeg_blocks(p.width, p.height, grey ? 1 : 3, levels, -1);
+}
+
+std::string jpeg_flat_cmyk(std::uint32_t width, std::uint32_t height, const std::vector<Cmyk>& blocks,
+                           CmykStore store) {
+    std::vector<std::array<int, 4>> levels;
+    for (const Cmyk& b : blocks) {
+        if (store == CmykStore::AdobeYcck) {
+            // The colour part is the complement of C, M and Y taken as RGB.
+            std::array<int, 4> l = ycbcr_of(255 - b.c, 255 - b.m, 255 - b.y);
+            l[3] = b.k;
+            levels.push_back(l);
+        } else {
+            levels.push_back({b.c, b.m, b.y, b.k});
+        }
+    }
+    const int transform = store == CmykStore::Plain ? -1 : store == CmykStore::AdobeCmyk ? 0 : 2;
+    return jpeg_blocks(width, height, 4, levels, transform);
 }
 
 namespace {

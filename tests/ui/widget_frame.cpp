@@ -54,6 +54,7 @@ void WidgetFrame::frame(const Body& body) {
     ImGui::End();
     ImGui::Render();
     gui.key_queue.clear();
+    gui.typed.clear();
     for (bool& down : io.KeysDown) down = false;
 }
 
@@ -80,6 +81,7 @@ void WidgetFrame::press_enter(const Body& body) {
 
 void WidgetFrame::type(const char* text, const Body& body) {
     ImGui::GetIO().AddInputCharactersUTF8(text);
+    gui.typed = text;
     frame(body);
 }
 

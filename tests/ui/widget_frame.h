@@ -27,6 +27,7 @@ public:
     };
 
     KeyQueue& keys() override { return key_queue; }
+    const std::string& typed_text() const override { return typed; }
     const std::vector<std::string>& dropped_files() const override { return no_drops; }
     bool close_requested() const override { return false; }
     void send_close() override {}
@@ -53,6 +54,7 @@ public:
     }
 
     KeyQueue key_queue;
+    std::string typed;
     std::optional<std::string> answer;
     std::vector<DialogCall> calls;
     std::vector<std::string> no_drops;
@@ -76,6 +78,7 @@ public:
     void click(ImVec2 pos, const Body& body);
     // A frame in which Enter goes down, for the toolkit and in the key queue.
     void press_enter(const Body& body);
+    // A frame in which the text is typed, as the window delivers it.
     void type(const char* text, const Body& body);
 
     // The painter of the body's window as the last frame left it.

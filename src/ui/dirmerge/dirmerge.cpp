@@ -32,19 +32,17 @@ std::optional<Session> FolderMergeView::session() const {
 namespace {
 
 void poll_merge_compare(FolderMergeView& tab, GuiContext& gui) {
-    if (!tab.compare_job) return;
-    auto poll = poll_job(*tab.compare_job, gui);
-    if (poll.state == JobState::Pending) return;
-    tab.compare_job.reset();
-    if (poll.state == JobState::Disconnected) {
+    auto end = poll_job_slot(tab.compare_job, gui);
+    if (!end) return;
+    if (end->state == JobState::Disconnected) {
         tab.outcome = {"A comparação falhou inesperadamente.", true};
         return;
     }
-    if (!poll.message->ok()) {
-        tab.outcome = {poll.message->error(), true};
+    if (!end->message->ok()) {
+        tab.outcome = {end->message->error(), true};
         return;
     }
-    tab.items = std::move(*poll.message).value();
+    tab.items = std::move(*end->message).value();
     std::uint64_t conflicts = 0, changed = 0;
     for (const MergeItem& item : tab.items) {
         if (item.state == MergeState::Conflict) ++conflicts;
@@ -70,15 +68,11 @@ void FolderMergeView::ui(GuiContext& gui, ViewContext& ctx) {
 }
 
 void start_folder_merge_compare(FolderMergeView& tab, GuiContext& gui) {
-    if (tab.compare_job) tab.compare_job->control->cancel = true;
-    tab.compare_job.reset();
     tab.items.clear();
     tab.outcome = {};
-    FolderMergeInputs in{tab.left_path, tab.base_path, tab.right_path, tab.name_filter};
-    tab.compare_job = spawn_job<FolderMergeMessage>(
-        gui, [in = std::move(in)](JobControl& control, std::atomic<std::uint64_t>& ops) {
-            return folder_merge_job(in, control, ops);
-        });
+    restart_job(tab.compare_job, gui, Replaced::Cancel,
+                [in = FolderMergeInputs{tab.left_path, tab.base_path, tab.right_path, tab.name_filter}](
+                    JobControl& control, std::atomic<std::uint64_t>& ops) { return folder_merge_job(in, control, ops); });
 }
 
 }  // namespace miravel

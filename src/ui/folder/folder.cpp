@@ -33,36 +33,31 @@ void FolderView::ui(GuiContext& gui, ViewContext& ctx) {
 }
 
 void start_folder_compare(FolderView& tab, GuiContext& gui) {
-    if (tab.compare_job) tab.compare_job->control->cancel = true;
-    tab.compare_job.reset();
     tab.result.reset();
     tab.outcome = {};
-    tab.compare_job = spawn_folder_compare(gui, tab.left_path, tab.right_path, tab.rules);
+    restart_folder_compare(tab.compare_job, gui, FolderCompareInputs{tab.left_path, tab.right_path, tab.rules});
 }
 
-FolderCompareSlot spawn_folder_compare(GuiContext& gui, const std::string& left, const std::string& right,
-                                       const Options& rules) {
-    return spawn_job<FolderCompareMessage>(
-        gui, [in = FolderCompareInputs{left, right, rules}](JobControl& control, std::atomic<std::uint64_t>& ops) {
-            return folder_compare_job(in, control, ops);
-        });
+void restart_folder_compare(std::optional<FolderCompareSlot>& job, GuiContext& gui, FolderCompareInputs in) {
+    restart_job(job, gui, Replaced::Cancel,
+                [in = std::move(in)](JobControl& control, std::atomic<std::uint64_t>& ops) {
+                    return folder_compare_job(in, control, ops);
+                });
 }
 
 void poll_folder_compare(std::optional<FolderCompareSlot>& job, GuiContext& gui,
                          std::optional<FolderComparison>& result, BasicOutcome& outcome) {
-    if (!job) return;
-    JobPoll<Result<FolderComparison>> poll = poll_job(*job, gui);
-    if (poll.state == JobState::Pending) return;
-    job.reset();
-    if (poll.state == JobState::Disconnected) {
+    auto end = poll_job_slot(job, gui);
+    if (!end) return;
+    if (end->state == JobState::Disconnected) {
         outcome = {"A comparação falhou inesperadamente.", true};
         return;
     }
-    if (!poll.message->ok()) {
-        outcome = {poll.message->error(), true};
+    if (!end->message->ok()) {
+        outcome = {end->message->error(), true};
         return;
     }
-    result = std::move(*poll.message).value();
+    result = std::move(*end->message).value();
     StatusCounts counts;
     for (const CompareNode& child : result->root.children) count_by_status(child, counts);
     outcome = {fmt::format("{} iguais, {} diferentes, {} só na esquerda, {} só na direita, {} erros.",

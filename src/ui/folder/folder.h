@@ -5,12 +5,10 @@
 
 #include "engine/folder.h"
 #include "ui/widgets/basic_view.h"
-#include "ui/shell/jobs.h"
+#include "ui/shell/job_bodies.h"
 #include "ui/shell/tab.h"
 
 namespace miravel {
-
-using FolderCompareSlot = JobSlot<Result<FolderComparison>>;
 
 class FolderView final : public Tab {
 public:
@@ -34,10 +32,10 @@ private:
 // Compares the two folders on a worker, cancelling a comparison still running.
 void start_folder_compare(FolderView& tab, GuiContext& gui);
 
-// Shared with the synchronisation tab: the job, one poll of it, and the
+// Shared with the synchronisation tab: the job (cancelling the one it
+// replaces), one poll of it, and the
 // one-line summary of a finished comparison.
-FolderCompareSlot spawn_folder_compare(GuiContext& gui, const std::string& left, const std::string& right,
-                                       const Options& rules);
+void restart_folder_compare(std::optional<FolderCompareSlot>& job, GuiContext& gui, FolderCompareInputs in);
 void poll_folder_compare(std::optional<FolderCompareSlot>& job, GuiContext& gui,
                          std::optional<FolderComparison>& result, BasicOutcome& outcome);
 BasicOutcome folder_outcome(const std::optional<FolderCompareSlot>& job, const BasicOutcome& outcome);

@@ -2,13 +2,13 @@
 
 #include <fmt/format.h>
 #include <imgui.h>
-#include <imgui_stdlib.h>
 
 #include <algorithm>
 #include <cfloat>
 
 #include "engine/unicode.h"
 #include "ui/widgets/accessibility.h"
+#include "ui/widgets/text_field.h"
 #include "ui/shell/modal_dialog.h"
 #include "ui/home/session_row.h"
 #include "ui/shell/sessions.h"
@@ -28,7 +28,7 @@ bool section(const char* label) {
 }
 
 void weak_text(const Palette& palette, const char* text) {
-    ImGui::PushStyleColor(ImGuiCol_Text, palette[8].vec4());
+    ImGui::PushStyleColor(ImGuiCol_Text, palette[slot::kWeakText].vec4());
     ImGui::PushTextWrapPos(0.0f);
     ImGui::TextUnformatted(text);
     ImGui::PopTextWrapPos();
@@ -71,12 +71,12 @@ std::string delete_session_text(std::string_view name) {
 void HomeView::ui(GuiContext& gui, ViewContext& ctx) {
     const float height = std::max(ImGui::GetContentRegionAvail().y, 1.0f);
 
-    side_panel(ctx, height);
+    side_panel(gui, ctx, height);
     ImGui::SameLine(0, 0);
     side_panel_edge(ctx.palette, height);
     ImGui::SameLine(0, 0);
 
-    ImGui::PushStyleColor(ImGuiCol_ChildBg, ctx.palette[0].vec4());
+    ImGui::PushStyleColor(ImGuiCol_ChildBg, ctx.palette[slot::kPanel].vec4());
     ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(kMainMargin, kMainMargin));
     ImGui::BeginChild("##home_main", ImVec2(0, height), false, ImGuiWindowFlags_AlwaysUseWindowPadding);
     ImGui::PopStyleVar();
@@ -87,8 +87,8 @@ void HomeView::ui(GuiContext& gui, ViewContext& ctx) {
     delete_confirmation(gui, ctx);
 }
 
-void HomeView::side_panel(ViewContext& ctx, float height) {
-    ImGui::PushStyleColor(ImGuiCol_ChildBg, ctx.palette[2].vec4());
+void HomeView::side_panel(GuiContext& gui, ViewContext& ctx, float height) {
+    ImGui::PushStyleColor(ImGuiCol_ChildBg, ctx.palette[slot::kFaint].vec4());
     ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(kSideMargin, kSideMargin));
     ImGui::BeginChild("##home_side", ImVec2(side_width_, height), false,
                       ImGuiWindowFlags_AlwaysUseWindowPadding | ImGuiWindowFlags_NoScrollbar |
@@ -97,11 +97,13 @@ void HomeView::side_panel(ViewContext& ctx, float height) {
     ImGui::PopStyleColor();
 
     ImGui::Dummy(ImVec2(0, 6));
-    ImGui::PushStyleColor(ImGuiCol_Text, ctx.palette[7].vec4());
+    ImGui::PushStyleColor(ImGuiCol_Text, ctx.palette[slot::kText].vec4());
     ImGui::TextUnformatted("Sessões");
     ImGui::PopStyleColor();
-    ImGui::SetNextItemWidth(-FLT_MIN);
-    ImGui::InputTextWithHint("##search", "Buscar sessão", &search);
+    TextFieldOptions field;
+    field.hint = "Buscar sessão";
+    field.width = -FLT_MIN;
+    text_field(gui, "search", search, field);
     describe_last_item(ItemRole::TextField, "Buscar sessão");
     const std::string query = to_lower_unicode(search);  // not trimmed
 
@@ -122,7 +124,7 @@ void HomeView::side_panel_edge(const Palette& palette, float height) {
         side_width_ = std::clamp(drag_start_width_ + ImGui::GetMouseDragDelta(ImGuiMouseButton_Left, 0.0f).x,
                                  kSidePanelMinWidth, kSidePanelMaxWidth);
     ImDrawList* dl = ImGui::GetWindowDrawList();
-    dl->AddRectFilled(min, ImVec2(min.x + kEdgeWidth, min.y + height), palette.u32(0));
+    dl->AddRectFilled(min, ImVec2(min.x + kEdgeWidth, min.y + height), palette.u32(slot::kPanel));
     const float x = min.x + 0.5f;
     dl->AddLine(ImVec2(x, min.y), ImVec2(x, min.y + height), palette.u32(hot ? 9 : 6), hot ? 2.0f : 1.0f);
 }

@@ -15,6 +15,7 @@
 #include "engine/plan_op.h"
 #include "platform/result.h"
 #include "settings/records.h"
+#include "ui/shell/jobs.h"
 
 namespace miravel {
 
@@ -47,7 +48,7 @@ struct FolderMergeWriteInputs {
 using FolderMergeWriteMessage = MergeWriteOutcome;
 
 // The comparison jobs leave `ops_done` alone; the writing jobs count their
-// operations in it.
+// operations in it and give their number of items as the progress total.
 FolderCompareMessage folder_compare_job(const FolderCompareInputs& in, JobControl& control,
                                         std::atomic<std::uint64_t>& ops_done);
 FolderMergeMessage folder_merge_job(const FolderMergeInputs& in, JobControl& control,
@@ -56,5 +57,12 @@ FileOperationsMessage file_operations_job(const FileOperationsInputs& in, JobCon
                                           std::atomic<std::uint64_t>& ops_done);
 FolderMergeWriteMessage folder_merge_write_job(const FolderMergeWriteInputs& in, JobControl& control,
                                                std::atomic<std::uint64_t>& ops_done);
+
+using FolderCompareSlot = JobSlot<FolderCompareMessage>;
+using FileOperationsSlot = JobSlot<FileOperationsMessage>;
+
+// One look at the job, never blocking; a repaint after 120 ms while pending.
+JobPoll<FolderCompareMessage> poll_compare_job(FolderCompareSlot& slot, GuiContext& gui);
+JobPoll<FileOperationsMessage> poll_file_operations_job(FileOperationsSlot& slot, GuiContext& gui);
 
 }  // namespace miravel

@@ -72,11 +72,14 @@ private:
 };
 
 // A tab's handle on one running job; a present slot means the tab is busy.
+// The operations counter is the `done` of the control's progress record.
 template <class T>
 struct JobSlot {
     JobReceiver<T> receiver;
     std::shared_ptr<JobControl> control;
     std::shared_ptr<std::atomic<std::uint64_t>> ops_done;
+
+    ProgressSnapshot progress() const { return control->progress_snapshot(); }
 };
 
 enum class JobState { Ready, Disconnected, Pending };
@@ -95,7 +98,7 @@ template <class T, class Body>
 JobSlot<T> spawn_job(std::shared_ptr<RepaintHandle> repaint, Body body) {
     auto channel = std::make_shared<detail::JobChannel<T>>();
     auto control = std::make_shared<JobControl>();
-    auto ops_done = std::make_shared<std::atomic<std::uint64_t>>(0);
+    std::shared_ptr<std::atomic<std::uint64_t>> ops_done(control, &control->progress.done);
 
     struct Task final : detail::WorkerTask {
         std::shared_ptr<detail::JobChannel<T>> channel;
@@ -168,6 +171,31 @@ JobPoll<T> poll_job(JobSlot<T>& slot, RepaintHandle& repaint) {
 template <class T>
 JobPoll<T> poll_job(JobSlot<T>& slot, GuiContext& gui) {
     return poll_job(slot, *gui.repaint_handle());
+}
+
+// The end of a tab's job, or nothing while the slot is empty or the job
+// still runs (a repaint is then asked after 120 ms). On an end the slot is
+// dropped: Ready carries the message, Disconnected means the worker ended
+// without sending one.
+template <class T>
+std::optional<JobPoll<T>> poll_job_slot(std::optional<JobSlot<T>>& slot, GuiContext& gui) {
+    if (!slot) return std::nullopt;
+    JobPoll<T> poll = poll_job(*slot, gui);
+    if (poll.state == JobState::Pending) return std::nullopt;
+    slot.reset();
+    return poll;
+}
+
+// What becomes of the job a new one replaces: its message is discarded in
+// either case; Cancel also sets its cancel flag so the worker stops early.
+enum class Replaced : std::uint8_t { Cancel, LetRun };
+
+// Starts `body` in the tab's slot, replacing the job that is there.
+template <class T, class Body>
+void restart_job(std::optional<JobSlot<T>>& slot, GuiContext& gui, Replaced replaced, Body body) {
+    if (slot && replaced == Replaced::Cancel) slot->control->cancel = true;
+    slot.reset();
+    slot.emplace(spawn_job<T>(gui, std::move(body)));
 }
 
 }  // namespace miravel

@@ -45,13 +45,11 @@ void SyncView::ui(GuiContext& gui, ViewContext& ctx) {
 }
 
 void start_sync_compare(SyncView& tab, GuiContext& gui) {
-    if (tab.compare_job) tab.compare_job->control->cancel = true;
-    tab.compare_job.reset();
     tab.result.reset();
     tab.outcome = {};
-    tab.compare_job = spawn_job<FolderCompareMessage>(
-        gui, [in = FolderCompareInputs{tab.left_path, tab.right_path, tab.rules}](
-                 JobControl& control, std::atomic<std::uint64_t>& ops) { return sync_compare_job(in, control, ops); });
+    restart_job(tab.compare_job, gui, Replaced::Cancel,
+                [in = FolderCompareInputs{tab.left_path, tab.right_path, tab.rules}](
+                    JobControl& control, std::atomic<std::uint64_t>& ops) { return sync_compare_job(in, control, ops); });
 }
 
 }  // namespace miravel

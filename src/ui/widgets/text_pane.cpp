@@ -16,35 +16,6 @@ namespace {
 constexpr char kControlMark[] = "\xC2\xB7";  // ·
 constexpr char kReplacement[] = "\xEF\xBF\xBD";
 
-// Length of the UTF-8 sequence at `i`, or 0 when it is not a valid one (such
-// a byte is then shown as one replacement character).
-std::size_t sequence_length(std::string_view s, std::size_t i, char32_t& cp) {
-    const auto b0 = static_cast<unsigned char>(s[i]);
-    if (b0 < 0x80) {
-        cp = b0;
-        return 1;
-    }
-    std::size_t n;
-    char32_t min;
-    if ((b0 & 0xE0) == 0xC0) {
-        n = 2, cp = b0 & 0x1F, min = 0x80;
-    } else if ((b0 & 0xF0) == 0xE0) {
-        n = 3, cp = b0 & 0x0F, min = 0x800;
-    } else if ((b0 & 0xF8) == 0xF0) {
-        n = 4, cp = b0 & 0x07, min = 0x10000;
-    } else {
-        return 0;
-    }
-    if (i + n > s.size()) return 0;
-    for (std::size_t k = 1; k < n; ++k) {
-        const auto b = static_cast<unsigned char>(s[i + k]);
-        if ((b & 0xC0) != 0x80) return 0;
-        cp = (cp << 6) | (b & 0x3F);
-    }
-    if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return 0;
-    return n;
-}
-
 }  // namespace
 
 void pane_display_into(std::string_view line, const std::vector<ByteRange>& ranges, PaneDisplay& out) {
@@ -53,13 +24,15 @@ void pane_display_into(std::string_view line, const std::vector<ByteRange>& rang
     out.runs.clear();
     // Display position of each source byte that starts a character; the
     // bytes inside a character share its start, dropped bytes map to the end.
+    // Only the bytes read are mapped: a line of any length costs its first
+    // 2000 columns.
     thread_local std::vector<std::size_t> map;
-    map.assign(line.size() + 1, 0);
+    map.clear();
     std::size_t column = 0;
     std::size_t i = 0;
     while (i < line.size() && column < kPaneMaxColumns) {
         char32_t cp = 0;
-        std::size_t n = sequence_length(line, i, cp);
+        std::size_t n = utf8_sequence(line, i, cp);
         const std::size_t at = text.size();
         if (n == 0) {
             n = 1;
@@ -76,15 +49,16 @@ void pane_display_into(std::string_view line, const std::vector<ByteRange>& rang
             text.append(line.substr(i, n));
             ++column;
         }
-        for (std::size_t k = 0; k < n; ++k) map[i + k] = at;
+        map.insert(map.end(), n, at);
         i += n;
     }
-    for (; i <= line.size(); ++i) map[i] = text.size();
+    map.push_back(text.size());  // the end of the read part, and every byte after it
+    const auto mapped = [&](std::size_t pos) { return map[std::min({pos, line.size(), map.size() - 1})]; };
 
     std::size_t p = 0;
     for (const ByteRange& r : ranges) {
-        const std::size_t start = map[std::min(r.start, line.size())];
-        const std::size_t end = map[std::min(r.end, line.size())];
+        const std::size_t start = mapped(r.start);
+        const std::size_t end = mapped(r.end);
         if (start >= end) continue;
         if (start < p) continue;  // overlaps the range before
         if (start > p) out.runs.push_back({p, start, false});
@@ -115,8 +89,12 @@ void paint_text_pane(ImDrawList* painter, ImVec2 cell_min, ImVec2 cell_max, std:
     const float clip_right = painter->GetClipRectMax().x;
     const char* base = display.text.data();
     float x = pos.x;
-    for (const PaneRun& run : display.runs) {
-        if (x > clip_right) break;
+    std::size_t last_highlight = display.runs.size();
+    for (std::size_t k = 0; k < display.runs.size(); ++k)
+        if (display.runs[k].highlighted) last_highlight = k;
+    for (std::size_t k = 0; k < display.runs.size() && last_highlight < display.runs.size(); ++k) {
+        const PaneRun& run = display.runs[k];
+        if (x > clip_right || k > last_highlight) break;
         const float w =
             font->CalcTextSizeA(kLineTextSize, FLT_MAX, 0.0f, base + run.start, base + run.end).x;
         if (run.highlighted && x + w >= clip_left)

@@ -3,6 +3,7 @@
 
 #include <imgui.h>
 
+#include <cstddef>
 #include <string_view>
 
 #include "ui/shell/theme.h"
@@ -11,6 +12,10 @@ namespace miravel {
 
 // An outline of `width` points drawn inside the rectangle.
 void stroke_rect_inside(ImDrawList* painter, ImVec2 min, ImVec2 max, float rounding, float width, Color color);
+
+// The length of the valid UTF-8 sequence at `i` and its code point, or 0
+// when the bytes there are not one (no overlong forms, no surrogates).
+std::size_t utf8_sequence(std::string_view s, std::size_t i, char32_t& cp);
 
 // Text painted from `pos` (its top left), line by line at each "\n", and of
 // each line only the characters that can show inside the painter's clip

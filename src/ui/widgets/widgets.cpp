@@ -2,7 +2,6 @@
 
 #include <fmt/format.h>
 #include <imgui_internal.h>
-#include <imgui_stdlib.h>
 
 #include <algorithm>
 #include <cfloat>
@@ -13,6 +12,7 @@
 #include "platform/fs.h"
 #include "platform/path.h"
 #include "ui/widgets/accessibility.h"
+#include "ui/widgets/text_field.h"
 #include "ui/shell/modal_dialog.h"
 #include "ui/widgets/widget_paint.h"
 
@@ -122,9 +122,10 @@ bool path_field(GuiContext& gui, const Palette& palette, std::string_view id, st
 
     const float field_h = ImGui::GetFrameHeight();
     ImGui::SetCursorScreenPos(ImVec2(start.x, start.y + (kPathRowHeight - field_h) * 0.5f));
-    ImGui::SetNextItemWidth(std::max(width - kBrowseWidth - style.ItemSpacing.x, 1.0f));
-    const std::string hint(label);
-    ImGui::InputTextWithHint("##path", hint.c_str(), &value);
+    TextFieldOptions field;
+    field.hint = label;
+    field.width = std::max(width - kBrowseWidth - style.ItemSpacing.x, 1.0f);
+    text_field(gui, "path", value, field);
     describe_last_item(ItemRole::TextField, label);
     if (ImGui::IsItemDeactivated() && enter_in_input(gui)) finished = true;
 
@@ -252,12 +253,12 @@ void hscroll_strip(float& offset, std::size_t longest, float visible_width,
     offset = std::min(range, std::max(0.0f, offset));
 }
 
-bool shortcut_pressed(const ViewContext& ctx, GuiContext& gui, Modifiers mods, Key key) {
+bool shortcut_pressed(const ViewContext& ctx, GuiContext& gui, Modifiers mods, Key key, Repeats repeats) {
     if (!ctx.keyboard_enabled) return false;
     if (text_field_has_keyboard()) return false;
     if (modal_layer_open()) return false;
     bool any = false;
-    while (gui.keys().consume(key, mods)) any = true;
+    while (gui.keys().consume(key, mods, repeats)) any = true;
     return any;
 }
 

@@ -172,6 +172,8 @@ TEST_F(JobBodies, WritingJobsCountTheirOperations) {
     ASSERT_EQ(plan.state, JobState::Ready);
     EXPECT_EQ(plan.message->done, 2u);
     EXPECT_EQ(plan_slot.ops_done->load(), 2u);
+    EXPECT_EQ(plan_slot.progress().done, 2u);
+    EXPECT_EQ(plan_slot.progress().total, 2u);
     EXPECT_EQ(test::read_file(dir.file("B/b")), "bb");
 
     MergeItem item;
@@ -190,6 +192,7 @@ TEST_F(JobBodies, WritingJobsCountTheirOperations) {
     EXPECT_EQ(write.message->written, 1u);
     EXPECT_EQ(write.message->pending, 1u);
     EXPECT_EQ(write_slot.ops_done->load(), 2u);
+    EXPECT_EQ(write_slot.progress().total, 2u);
     EXPECT_EQ(test::read_file(dir.file("out/x/a")), "a");
 }
 

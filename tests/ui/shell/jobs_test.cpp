@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <future>
+#include <optional>
 #include <stdexcept>
 #include <thread>
 
@@ -92,6 +93,91 @@ TEST(Jobs, DroppedSlotLetsTheWorkerFinishWithoutCancel) {
     ASSERT_EQ(done.wait_for(5s), std::future_status::ready);
     EXPECT_FALSE(done.get());
     EXPECT_FALSE(control->cancel.load());
+}
+
+// The tab's slot is polled into its message: nothing while the job runs,
+// the end once, and the slot is gone with it.
+TEST(Jobs, PollingTheTabsSlotTakesTheEndOnceAndDropsTheSlot) {
+    test::FakeGui gui;
+    std::optional<JobSlot<int>> slot;
+    EXPECT_FALSE(poll_job_slot(slot, gui));
+    std::promise<void> go;
+    auto released = go.get_future().share();
+    restart_job(slot, gui, Replaced::Cancel, [released](JobControl& c, std::atomic<std::uint64_t>& done) {
+        c.progress.total = 4;
+        c.progress.set_path("/a/b");
+        done = 3;
+        released.wait();
+        return 5;
+    });
+    EXPECT_FALSE(poll_job_slot(slot, gui));
+    EXPECT_TRUE(slot.has_value());
+    EXPECT_GE(gui.repaint->later.load(), 1);
+    go.set_value();
+    std::optional<JobPoll<int>> end;
+    for (int i = 0; i < 5000 && !end; ++i) {
+        end = poll_job_slot(slot, gui);
+        if (!end) std::this_thread::sleep_for(1ms);
+    }
+    ASSERT_TRUE(end);
+    EXPECT_EQ(end->state, JobState::Ready);
+    EXPECT_EQ(end->message, 5);
+    EXPECT_FALSE(slot.has_value());
+}
+
+// The folder tabs cancel the job they replace; the binary tab lets it run.
+// Either way the replaced job's message never reaches the slot.
+TEST(Jobs, RestartCancelsOrLetsRunAndDiscardsTheOldMessage) {
+    for (Replaced replaced : {Replaced::Cancel, Replaced::LetRun}) {
+        test::FakeGui gui;
+        std::optional<JobSlot<int>> slot;
+        std::promise<void> go;
+        auto released = go.get_future().share();
+        auto saw_cancel = std::make_shared<std::promise<bool>>();
+        auto old_end = saw_cancel->get_future();
+        restart_job(slot, gui, Replaced::Cancel, [released, saw_cancel](JobControl& c, std::atomic<std::uint64_t>&) {
+            released.wait();
+            saw_cancel->set_value(c.cancel.load());
+            return 1;
+        });
+        std::shared_ptr<JobControl> old_control = slot->control;
+        restart_job(slot, gui, replaced, [](JobControl& c, std::atomic<std::uint64_t>&) {
+            return c.cancel.load() ? -1 : 2;
+        });
+        EXPECT_NE(slot->control, old_control);
+        go.set_value();
+        ASSERT_EQ(old_end.wait_for(5s), std::future_status::ready);
+        EXPECT_EQ(old_end.get(), replaced == Replaced::Cancel);
+        std::optional<JobPoll<int>> end;
+        for (int i = 0; i < 5000 && !end; ++i) {
+            end = poll_job_slot(slot, gui);
+            if (!end) std::this_thread::sleep_for(1ms);
+        }
+        ASSERT_TRUE(end);
+        EXPECT_EQ(end->message, 2);
+    }
+}
+
+TEST(Jobs, ProgressIsReadWhileTheJobRuns) {
+    auto repaint = std::make_shared<CountingRepaint>();
+    std::promise<void> go, reported;
+    auto released = go.get_future().share();
+    auto slot = spawn_job<int>(repaint, [released, &reported](JobControl& c, std::atomic<std::uint64_t>& done) {
+        done = 7;
+        c.progress.set_path("pasta/arquivo.txt");
+        reported.set_value();
+        released.wait();
+        c.progress.total = 9;
+        return 0;
+    });
+    reported.get_future().wait();
+    ProgressSnapshot p = slot.progress();
+    EXPECT_EQ(p.done, 7u);
+    EXPECT_FALSE(p.total);  // not known yet
+    EXPECT_EQ(p.path, "pasta/arquivo.txt");
+    go.set_value();
+    ASSERT_EQ(poll_until_done(slot, *repaint).state, JobState::Ready);
+    EXPECT_EQ(slot.progress().total, 9u);
 }
 
 }  // namespace
