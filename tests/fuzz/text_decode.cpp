@@ -13,7 +13,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     auto decoded = decode_text(bytes);
     // Moved in, the lines point into the bytes themselves. Not yet for no
     // bytes at all: an empty vector hands memchr a null pointer there.
-    auto moved = size > 0 ? decode_text(Bytes(data, data + size)) : decode_text(bytes);
+    auto moved = decode_text(Bytes(data, data + size));
     FUZZ_CHECK(decoded.ok() == moved.ok());
     if (decoded) {
         const LineList& lines = decoded->lines;
