@@ -28,7 +28,7 @@ bool section(const char* label) {
 }
 
 void weak_text(const Palette& palette, const char* text) {
-    ImGui::PushStyleColor(ImGuiCol_Text, palette[8].vec4());
+    ImGui::PushStyleColor(ImGuiCol_Text, palette[slot::kWeakText].vec4());
     ImGui::PushTextWrapPos(0.0f);
     ImGui::TextUnformatted(text);
     ImGui::PopTextWrapPos();
@@ -76,7 +76,7 @@ void HomeView::ui(GuiContext& gui, ViewContext& ctx) {
     side_panel_edge(ctx.palette, height);
     ImGui::SameLine(0, 0);
 
-    ImGui::PushStyleColor(ImGuiCol_ChildBg, ctx.palette[0].vec4());
+    ImGui::PushStyleColor(ImGuiCol_ChildBg, ctx.palette[slot::kPanel].vec4());
     ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(kMainMargin, kMainMargin));
     ImGui::BeginChild("##home_main", ImVec2(0, height), false, ImGuiWindowFlags_AlwaysUseWindowPadding);
     ImGui::PopStyleVar();
@@ -88,7 +88,7 @@ void HomeView::ui(GuiContext& gui, ViewContext& ctx) {
 }
 
 void HomeView::side_panel(ViewContext& ctx, float height) {
-    ImGui::PushStyleColor(ImGuiCol_ChildBg, ctx.palette[2].vec4());
+    ImGui::PushStyleColor(ImGuiCol_ChildBg, ctx.palette[slot::kFaint].vec4());
     ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(kSideMargin, kSideMargin));
     ImGui::BeginChild("##home_side", ImVec2(side_width_, height), false,
                       ImGuiWindowFlags_AlwaysUseWindowPadding | ImGuiWindowFlags_NoScrollbar |
@@ -97,7 +97,7 @@ void HomeView::side_panel(ViewContext& ctx, float height) {
     ImGui::PopStyleColor();
 
     ImGui::Dummy(ImVec2(0, 6));
-    ImGui::PushStyleColor(ImGuiCol_Text, ctx.palette[7].vec4());
+    ImGui::PushStyleColor(ImGuiCol_Text, ctx.palette[slot::kText].vec4());
     ImGui::TextUnformatted("Sessões");
     ImGui::PopStyleColor();
     ImGui::SetNextItemWidth(-FLT_MIN);
@@ -122,7 +122,7 @@ void HomeView::side_panel_edge(const Palette& palette, float height) {
         side_width_ = std::clamp(drag_start_width_ + ImGui::GetMouseDragDelta(ImGuiMouseButton_Left, 0.0f).x,
                                  kSidePanelMinWidth, kSidePanelMaxWidth);
     ImDrawList* dl = ImGui::GetWindowDrawList();
-    dl->AddRectFilled(min, ImVec2(min.x + kEdgeWidth, min.y + height), palette.u32(0));
+    dl->AddRectFilled(min, ImVec2(min.x + kEdgeWidth, min.y + height), palette.u32(slot::kPanel));
     const float x = min.x + 0.5f;
     dl->AddLine(ImVec2(x, min.y), ImVec2(x, min.y + height), palette.u32(hot ? 9 : 6), hot ? 2.0f : 1.0f);
 }

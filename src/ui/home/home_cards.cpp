@@ -29,11 +29,11 @@ void home_header(const ViewContext& ctx) {
     ImGui::SameLine();
     ImGui::BeginGroup();
     ImGui::PushFont(font_of(FontFamily::Proportional, 24.0f));
-    ImGui::PushStyleColor(ImGuiCol_Text, ctx.palette[7].vec4());
+    ImGui::PushStyleColor(ImGuiCol_Text, ctx.palette[slot::kText].vec4());
     ImGui::TextUnformatted("Miravel");
     ImGui::PopStyleColor();
     ImGui::PopFont();
-    ImGui::PushStyleColor(ImGuiCol_Text, ctx.palette[8].vec4());
+    ImGui::PushStyleColor(ImGuiCol_Text, ctx.palette[slot::kWeakText].vec4());
     ImGui::PushTextWrapPos(0.0f);
     ImGui::TextUnformatted("Escolha uma comparação ou arraste dois arquivos ou pastas para a janela.");
     ImGui::PopTextWrapPos();
@@ -51,17 +51,17 @@ void kind_card(ViewContext& ctx, SessionKind kind, float width) {
     describe_item(ItemRole::Card, kind_label(kind), min, max);
 
     ImDrawList* dl = ImGui::GetWindowDrawList();
-    dl->AddRectFilled(min, max, palette.u32(1), 12.0f);
+    dl->AddRectFilled(min, max, palette.u32(slot::kWindow), 12.0f);
     if (hot)
-        stroke_rect_inside(dl, min, max, 12.0f, 2.0f, palette[9]);
+        stroke_rect_inside(dl, min, max, 12.0f, 2.0f, palette[slot::kAccent]);
     else
-        stroke_rect_inside(dl, min, max, 12.0f, 1.0f, palette[6]);
+        stroke_rect_inside(dl, min, max, 12.0f, 1.0f, palette[slot::kBorder]);
     const float cx = (min.x + max.x) * 0.5f;
     paint_kind_icon(dl, ImVec2(cx - kKindIconSize * 0.5f, min.y + 14.0f),
                     ImVec2(cx + kKindIconSize * 0.5f, min.y + 14.0f + kKindIconSize), kind, palette);
-    paint_text_centred(dl, font_of(FontFamily::Proportional, 15.0f), 15.0f, ImVec2(cx, max.y - 38.0f), palette[7],
+    paint_text_centred(dl, font_of(FontFamily::Proportional, 15.0f), 15.0f, ImVec2(cx, max.y - 38.0f), palette[slot::kText],
                        kind_label(kind));
-    paint_text_centred(dl, font_of(FontFamily::Proportional, 12.0f), 12.0f, ImVec2(cx, max.y - 18.0f), palette[8],
+    paint_text_centred(dl, font_of(FontFamily::Proportional, 12.0f), 12.0f, ImVec2(cx, max.y - 18.0f), palette[slot::kWeakText],
                        card_description(kind));
 
     if (clicked) ctx.actions.push_back(OpenAndRun{session_for_kind(kind)});
@@ -135,7 +135,7 @@ void HomeView::selected_session_panel(ViewContext& ctx, const Session& session) 
     const std::string heading = session.name.empty() ? session_title(session) : session.name;
     ImGui::TextUnformatted(heading.c_str());
     ImGui::PopFont();
-    ImGui::PushStyleColor(ImGuiCol_Text, palette[8].vec4());
+    ImGui::PushStyleColor(ImGuiCol_Text, palette[slot::kWeakText].vec4());
     ImGui::TextUnformatted(kind_label(session.kind));
     ImGui::PopStyleColor();
     ImGui::PushFont(font_for(TextStyle::Monospace));
@@ -158,8 +158,8 @@ void HomeView::selected_session_panel(ViewContext& ctx, const Session& session) 
     ImGui::EndGroup();
     const ImVec2 end(start.x + width, ImGui::GetItemRectMax().y + kMargin);
     dl->ChannelsSetCurrent(0);
-    dl->AddRectFilled(start, end, palette.u32(1), kRounding);
-    stroke_rect_inside(dl, start, end, kRounding, 1.0f, palette[6]);
+    dl->AddRectFilled(start, end, palette.u32(slot::kWindow), kRounding);
+    stroke_rect_inside(dl, start, end, kRounding, 1.0f, palette[slot::kBorder]);
     dl->ChannelsMerge();
 
     ImGui::SetCursorScreenPos(start);

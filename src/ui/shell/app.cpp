@@ -4,17 +4,9 @@
 
 #include "platform/path.h"
 #include "settings/config_store.h"
-#include "ui/dirmerge/dirmerge.h"
-#include "ui/folder/folder.h"
-#include "ui/hex/hex.h"
 #include "ui/home/home.h"
 #include "ui/widgets/icon.h"
-#include "ui/picture/picture.h"
-#include "ui/sync/sync.h"
-#include "ui/table/table.h"
-#include "ui/textcmp/textcmp.h"
-#include "ui/textedit/textedit.h"
-#include "ui/textmerge/textmerge.h"
+#include "ui/shell/tab_kinds.h"
 #include "ui/shell/theme.h"
 
 namespace miravel {
@@ -35,57 +27,6 @@ bool any_path_filled(const Session& s) {
 float clamp_zoom(float zoom) { return std::min(std::max(zoom, kMinZoom), kMaxZoom); }
 
 void push_session(std::vector<Session>& sessions, Session session) { sessions.push_back(std::move(session)); }
-
-std::unique_ptr<Tab> make_tab(Session session, bool start, GuiContext& gui) {
-    switch (session.kind) {
-        case SessionKind::Folder: {
-            auto tab = std::make_unique<FolderView>(std::move(session));
-            if (start) start_folder_compare(*tab, gui);
-            return tab;
-        }
-        case SessionKind::FolderMerge: {
-            auto tab = std::make_unique<FolderMergeView>(std::move(session));
-            if (start) start_folder_merge_compare(*tab, gui);
-            return tab;
-        }
-        case SessionKind::FolderSync: {
-            auto tab = std::make_unique<SyncView>(std::move(session));
-            if (start) start_sync_compare(*tab, gui);
-            return tab;
-        }
-        case SessionKind::Text: {
-            auto tab = std::make_unique<TextCompareView>(std::move(session));
-            if (start) textcmp_load_and_compare(*tab);
-            return tab;
-        }
-        case SessionKind::TextMerge: {
-            auto tab = std::make_unique<TextMergeView>(std::move(session));
-            if (start) textmerge_load_and_merge(*tab);
-            return tab;
-        }
-        case SessionKind::Hex: {
-            auto tab = std::make_unique<HexView>(std::move(session));
-            if (start) hex_start_compare(*tab, gui);
-            return tab;
-        }
-        case SessionKind::Table: {
-            auto tab = std::make_unique<TableView>(std::move(session));
-            if (start) table_load(*tab);
-            return tab;
-        }
-        case SessionKind::Picture: {
-            auto tab = std::make_unique<PictureView>(std::move(session));
-            if (start) picture_load(*tab);
-            return tab;
-        }
-        case SessionKind::TextEdit: {
-            auto tab = std::make_unique<TextEditView>(std::move(session), start);
-            if (start) textedit_open(*tab);
-            return tab;
-        }
-    }
-    return std::make_unique<HomeView>();
-}
 
 App::App(GuiContext& gui, StartupRequest request) {
     install_fonts(gui.zoom());

@@ -13,6 +13,7 @@
 #include "settings/records.h"
 #include "ui/shell/cmdline.h"
 #include "ui/shell/tab.h"
+#include "ui/shell/tab_kinds.h"
 
 namespace miravel {
 
@@ -89,8 +90,5 @@ std::string invalid_image_error();
 
 // Appends a session to the saved sessions.
 void push_session(std::vector<Session>& sessions, Session session);
-
-// The tab of a session's kind, started when `start` is set.
-std::unique_ptr<Tab> make_tab(Session session, bool start, GuiContext& gui);
 
 }  // namespace miravel

@@ -105,7 +105,7 @@ void App::ui(GuiContext& gui) {
     const ImVec2 display = ImGui::GetIO().DisplaySize;
 
     // Menu bar panel. The bar's frame padding centres its text in the panel.
-    push_panel_style(palette[1], kMenuPanelMargin);
+    push_panel_style(palette[slot::kWindow], kMenuPanelMargin);
     ImGui::PushStyleVar(ImGuiStyleVar_FramePadding,
                         ImVec2(ImGui::GetStyle().FramePadding.x, (kMenuPanelHeight - ImGui::GetFontSize()) * 0.5f));
     ImGui::SetNextWindowPos(ImVec2(0, 0));
@@ -114,7 +114,7 @@ void App::ui(GuiContext& gui) {
     {
         ImDrawList* dl = ImGui::GetWindowDrawList();
         dl->PushClipRectFullScreen();
-        dl->AddLine(ImVec2(0, kMenuPanelHeight - 0.5f), ImVec2(display.x, kMenuPanelHeight - 0.5f), palette.u32(6));
+        dl->AddLine(ImVec2(0, kMenuPanelHeight - 0.5f), ImVec2(display.x, kMenuPanelHeight - 0.5f), palette.u32(slot::kBorder));
         dl->PopClipRect();
     }
     if (ImGui::BeginMenuBar()) {
@@ -132,7 +132,7 @@ void App::ui(GuiContext& gui) {
     const float strip_width = std::max(display.x - 2 * kStripMarginX, 1.0f);
     StripLayout layout = layout_strip(strip, strip_width);
     const float strip_panel_h = kStripMarginTop + layout.height;
-    push_panel_style(palette[3], ImVec2(kStripMarginX, kStripMarginTop));
+    push_panel_style(palette[slot::kTabStrip], ImVec2(kStripMarginX, kStripMarginTop));
     ImGui::SetNextWindowPos(ImVec2(0, kMenuPanelHeight));
     ImGui::SetNextWindowSize(ImVec2(display.x, strip_panel_h));
     ImGui::Begin("##tab_strip_panel", nullptr, kPanelFlags | ImGuiWindowFlags_NoScrollWithMouse);
@@ -143,7 +143,7 @@ void App::ui(GuiContext& gui) {
         // Under the tabs: the active tab is painted over it and opens onto the content.
         const float line_y = origin.y + layout.height - 0.5f;
         dl->PushClipRectFullScreen();
-        dl->AddLine(ImVec2(0, line_y), ImVec2(display.x, line_y), palette.u32(5), 1.0f);
+        dl->AddLine(ImVec2(0, line_y), ImVec2(display.x, line_y), palette.u32(slot::kTabStripLine), 1.0f);
         dl->PopClipRect();
         tab_strip(strip, layout, origin, active_, palette, close_request);
     }
@@ -154,7 +154,7 @@ void App::ui(GuiContext& gui) {
     // Central panel.
     const float central_top = kMenuPanelHeight + strip_panel_h;
     std::vector<AppAction> actions;
-    push_panel_style(palette[0], ImVec2(0, 0));
+    push_panel_style(palette[slot::kPanel], ImVec2(0, 0));
     ImGui::SetNextWindowPos(ImVec2(0, central_top));
     ImGui::SetNextWindowSize(ImVec2(display.x, std::max(display.y - central_top, 0.0f)));
     ImGui::Begin("##central_panel", nullptr, kPanelFlags);

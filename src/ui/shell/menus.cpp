@@ -97,19 +97,19 @@ void theme_toggle(App& app, const Palette& palette, ImVec2 top_right) {
 
     const ImVec2 c(min.x + 17.0f, (min.y + max.y) * 0.5f);
     if (palette.dark) {
-        dl->AddCircleFilled(c, 3.8f, palette.u32(24));
+        dl->AddCircleFilled(c, 3.8f, palette.u32(slot::kAmber));
         for (int i = 0; i < 8; ++i) {
             float a = static_cast<float>(i) * std::numbers::pi_v<float> / 4.0f;
             ImVec2 d(std::cos(a), std::sin(a));
             dl->AddLine(ImVec2(c.x + d.x * 5.8f, c.y + d.y * 5.8f), ImVec2(c.x + d.x * 8.0f, c.y + d.y * 8.0f),
-                        palette.u32(24), 1.4f);
+                        palette.u32(slot::kAmber), 1.4f);
         }
     } else {
-        dl->AddCircleFilled(c, 6.5f, palette.u32(9));
+        dl->AddCircleFilled(c, 6.5f, palette.u32(slot::kAccent));
         dl->AddCircleFilled(ImVec2(c.x + 3.4f, c.y - 2.6f), 5.6f, fill);
     }
     dl->AddText(font, font->FontSize * ImGui::GetIO().FontGlobalScale,
-                ImVec2(min.x + 31.0f, c.y - text.y * 0.5f), palette.u32(7), label);
+                ImVec2(min.x + 31.0f, c.y - text.y * 0.5f), palette.u32(slot::kText), label);
 
     if (highlighted) ImGui::SetTooltip("Alternar o tema (Ctrl+Shift+D)");
     if (clicked) {

@@ -109,15 +109,15 @@ void tab_strip(const std::vector<StripTab>& strip, const StripLayout& layout, Im
 
         const ImU32 fill = palette.u32(is_active ? 2 : pointer_over ? 1 : 4);
         dl->AddRectFilled(min, max, fill, 8.0f, ImDrawFlags_RoundCornersTop);
-        dl->AddRect(ImVec2(min.x + 0.5f, min.y + 0.5f), ImVec2(max.x - 0.5f, max.y - 0.5f), palette.u32(5), 8.0f,
+        dl->AddRect(ImVec2(min.x + 0.5f, min.y + 0.5f), ImVec2(max.x - 0.5f, max.y - 0.5f), palette.u32(slot::kTabStripLine), 8.0f,
                     ImDrawFlags_RoundCornersTop, 1.0f);
         if (is_active) {
-            dl->AddRectFilled(ImVec2(min.x + 1, max.y - 1.5f), ImVec2(max.x - 1, max.y + 0.5f), palette.u32(2));
-            dl->AddLine(ImVec2(min.x + 7, min.y + 1.5f), ImVec2(max.x - 7, min.y + 1.5f), palette.u32(9), 3.0f);
+            dl->AddRectFilled(ImVec2(min.x + 1, max.y - 1.5f), ImVec2(max.x - 1, max.y + 0.5f), palette.u32(slot::kFaint));
+            dl->AddLine(ImVec2(min.x + 7, min.y + 1.5f), ImVec2(max.x - 7, min.y + 1.5f), palette.u32(slot::kAccent), 3.0f);
         }
         float title_x = min.x + 14.0f;
         if (t.unsaved) {
-            dl->AddCircleFilled(ImVec2(min.x + 18.0f, mid_y), 4.0f, palette.u32(24));
+            dl->AddCircleFilled(ImVec2(min.x + 18.0f, mid_y), 4.0f, palette.u32(slot::kAmber));
             title_x += 14.0f;
         }
         dl->AddText(font, font_size, ImVec2(title_x, mid_y - font_size * 0.5f), palette.u32(is_active ? 7 : 8),

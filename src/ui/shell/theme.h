@@ -21,6 +21,38 @@ struct Color {
 
 inline constexpr std::size_t kPaletteSize = 27;
 
+// The palette's slots by use. The numbers are the slots' own: tabs that name
+// a slot by number mean the same colour.
+namespace slot {
+inline constexpr std::size_t kPanel = 0;          // panels and the central panel
+inline constexpr std::size_t kWindow = 1;         // dialogs, text fields, idle buttons, the menu bar
+inline constexpr std::size_t kFaint = 2;          // striped rows, idle widgets
+inline constexpr std::size_t kTabStrip = 3;       // the tab strip panel
+inline constexpr std::size_t kIdleTab = 4;        // the toolkit's tab items
+inline constexpr std::size_t kTabStripLine = 5;   // the line under the tab strip
+inline constexpr std::size_t kBorder = 6;         // borders of widgets and frames
+inline constexpr std::size_t kText = 7;
+inline constexpr std::size_t kWeakText = 8;
+inline constexpr std::size_t kAccent = 9;         // links, selection outline, hovered borders
+inline constexpr std::size_t kHover = 10;         // hovered buttons
+inline constexpr std::size_t kSelection = 11;     // the selection's background
+inline constexpr std::size_t kRed = 12;
+inline constexpr std::size_t kRedFaint = 13;
+inline constexpr std::size_t kRedSoft = 14;
+inline constexpr std::size_t kBlue = 15;
+inline constexpr std::size_t kBlueFaint = 16;
+inline constexpr std::size_t kViolet = 17;
+inline constexpr std::size_t kVioletFaint = 18;
+inline constexpr std::size_t kNeutral = 19;
+inline constexpr std::size_t kTeal = 20;
+inline constexpr std::size_t kTealFaint = 21;
+inline constexpr std::size_t kMagenta = 22;
+inline constexpr std::size_t kMagentaFaint = 23;
+inline constexpr std::size_t kAmber = 24;
+inline constexpr std::size_t kAmberFaint = 25;
+inline constexpr std::size_t kGreen = 26;
+}  // namespace slot
+
 struct Palette {
     std::array<Color, kPaletteSize> colors{};
     bool dark = false;
