@@ -305,9 +305,16 @@ TEST(FolderTab, RowsDescribeThemselvesAndTheTabSurvivesATinyWindow) {
     h.click(row->centre());
     EXPECT_EQ(tab.selection, (std::set<std::string>{"igual.txt"}));
     EXPECT_EQ(tab.selection_anchor, "igual.txt");
+    // The selected row is filled with the selection colour.
+    ImGuiWindow* panel = ImGui::FindWindowByName("##central_panel");
+    ASSERT_NE(panel, nullptr);
+    EXPECT_TRUE(test::has_colour(panel->DrawList, palette_for(false).u32(11)));
     h.press(Key::Down);
     h.frame();
     EXPECT_EQ(tab.selection.size(), 1u);
+    tab.selection.clear();
+    h.frames(2);
+    EXPECT_FALSE(test::has_colour(panel->DrawList, palette_for(false).u32(11)));
     EXPECT_NE(tab.selection_anchor, "igual.txt");
 
     ImGui::GetIO().DisplaySize = ImVec2(200, 150);
