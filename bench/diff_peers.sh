@@ -67,6 +67,8 @@ text_pair() {  # name a b
     printf '%-34s ours %7.3f s  git-patience %7.3f s (x%s)  diff %7.3f s (x%s)  peak MiB %s/%s\n' \
         "$name" "$ours" "$gitp" "$(ratio "$ours" "$gitp")" "$gnud" "$(ratio "$ours" "$gnud")" "$ours_mem" "$git_mem"
     last_ratio_git=$(ratio "$ours" "$gitp")
+    last_ratio_diff=$(ratio "$ours" "$gnud")
+    last_mem_ratio=$(ratio "$ours_mem" "$git_mem")
     last_seconds=$ours
 }
 
@@ -88,6 +90,14 @@ echo "Text comparison (load + compare_texts) against the standard tools"
 "$tool" gen edited 500000 "$work/ed-a" "$work/ed-b"
 text_pair "500,000 lines, 1% changed" "$work/ed-a" "$work/ed-b"
 goal "500,000 lines, 1% changed: ours / git-patience" "$last_ratio_git" 0.7
+goal "500,000 lines, 1% changed: ours / diff" "$last_ratio_diff" 0.8
+goal "500,000 lines, 1% changed: peak memory ours / git" "$last_mem_ratio" 1.0
+
+"$tool" gen edited-short 2000000 "$work/ed2-a" "$work/ed2-b"
+text_pair "2,000,000 short lines, 1% changed" "$work/ed2-a" "$work/ed2-b"
+goal "2,000,000 short lines, 1% changed: ours / diff" "$last_ratio_diff" 1.0
+goal "2,000,000 short lines, 1% changed: peak memory ours / git" "$last_mem_ratio" 1.0
+rm -f "$work/ed2-a" "$work/ed2-b"
 
 "$tool" gen heavy 300000 "$work/hv-a" "$work/hv-b"
 text_pair "300,000 lines, heavily changed" "$work/hv-a" "$work/hv-b"

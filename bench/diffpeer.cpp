@@ -3,7 +3,7 @@
 // key=value figures per run, so the script can set them beside the standard
 // tools run on the same files.
 //
-//   bench_diffpeer gen KIND LINES A B      KIND: edited heavy nounique shuffled alldiff hugeline bytes
+//   bench_diffpeer gen KIND LINES A B      KIND: edited edited-short heavy nounique shuffled alldiff hugeline bytes
 //   bench_diffpeer text A B [myers] [report]  load both, compare_texts; report: also
 //                                          whether the line diff alone hits its deadline
 //   bench_diffpeer hex A B [align]         byte comparison
@@ -47,7 +47,9 @@ private:
 // (blank lines, braces) as in real sources.
 class LineMaker {
 public:
-    explicit LineMaker(std::uint64_t seed, std::size_t words = 3000) : rng_(seed) {
+    // Short lines (about 16 bytes) let 2,000,000 of them stay under the text cap.
+    explicit LineMaker(std::uint64_t seed, bool short_lines = false) : rng_(seed), short_(short_lines) {
+        const std::size_t words = 3000;
         const char* syllables[] = {"ka", "lo", "mi", "ne", "ru", "sa", "te", "vo", "zi", "po", "qua", "der", "mon"};
         for (std::size_t i = 0; i < words; ++i) {
             std::string w;
@@ -59,8 +61,8 @@ public:
     std::string line() {
         static const char* common[] = {"", "}", "{", "    return 0;", "    }", "        break;"};
         if (rng_.pick(10) == 0) return common[rng_.pick(6)];
-        std::string s(4 * rng_.pick(4), ' ');
-        const std::size_t target = 30 + rng_.pick(30);
+        std::string s(4 * rng_.pick(short_ ? 2 : 4), ' ');
+        const std::size_t target = short_ ? 6 + rng_.pick(6) : 30 + rng_.pick(30);
         while (s.size() < target) {
             s += word();
             s += rng_.pick(6) == 0 ? "(" : " ";
@@ -82,6 +84,7 @@ public:
 
 private:
     Rng rng_;
+    bool short_;
     std::vector<std::string> words_;
 };
 
@@ -93,8 +96,8 @@ void write_lines(const std::string& path, const std::vector<std::string>& lines)
 // About `changed_per_mille` of the lines edited, inserted or deleted in short
 // runs; heavy pairs also move blocks and rewrite whole stretches.
 void gen_edited(std::size_t lines, std::size_t changed_per_mille, bool heavy, std::vector<std::string>& a,
-                std::vector<std::string>& b) {
-    LineMaker gen(lines + changed_per_mille);
+                std::vector<std::string>& b, bool short_lines = false) {
+    LineMaker gen(lines + changed_per_mille, short_lines);
     Rng& r = gen.rng();
     for (std::size_t i = 0; i < lines; ++i) a.push_back(gen.line());
     // Changes start at one line in `every`, in runs of 1-5 lines (3 on average).
@@ -135,6 +138,8 @@ int generate(const std::string& kind, std::size_t lines, const std::string& pa, 
     std::vector<std::string> a, b;
     if (kind == "edited") {
         gen_edited(lines, 10, false, a, b);
+    } else if (kind == "edited-short") {
+        gen_edited(lines, 10, false, a, b, true);
     } else if (kind == "heavy") {
         gen_edited(lines, 300, true, a, b);
     } else if (kind == "nounique") {

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #include <limits>
 #include <ostream>
 
@@ -53,6 +56,52 @@ private:
     std::vector<std::shared_ptr<const LineBlock>> blocks_;
 };
 
+// The positions of the CR and LF bytes of a text, in order, found 64 bytes at
+// a time.
+class BreakFinder {
+public:
+    BreakFinder(const char* data, std::size_t n) : data_(data), n_(n) { mask_ = scan(0); }
+
+    // The next position, or the text's size when there is none left.
+    std::size_t next() {
+        while (mask_ == 0) {
+            base_ += 64;
+            if (base_ >= n_) return n_;
+            mask_ = scan(base_);
+        }
+        const std::size_t at = base_ + static_cast<std::size_t>(__builtin_ctzll(mask_));
+        mask_ &= mask_ - 1;
+        return at;
+    }
+
+private:
+    std::uint64_t scan(std::size_t from) const {
+        const char* p = data_ + from;
+        std::uint64_t mask = 0;
+#if defined(__SSE2__)
+        if (from + 64 <= n_) {
+            const __m128i lf = _mm_set1_epi8('\n');
+            const __m128i cr = _mm_set1_epi8('\r');
+            for (int k = 0; k < 4; ++k) {
+                const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * k));
+                const __m128i hit = _mm_or_si128(_mm_cmpeq_epi8(v, lf), _mm_cmpeq_epi8(v, cr));
+                mask |= static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm_movemask_epi8(hit))) << (16 * k);
+            }
+            return mask;
+        }
+#endif
+        const std::size_t count = std::min<std::size_t>(64, n_ - from);
+        for (std::size_t k = 0; k < count; ++k)
+            if (p[k] == '\n' || p[k] == '\r') mask |= std::uint64_t{1} << k;
+        return mask;
+    }
+
+    const char* data_;
+    std::size_t n_;
+    std::size_t base_ = 0;
+    std::uint64_t mask_ = 0;
+};
+
 }  // namespace
 
 std::string_view line_ending_text(LineEnding ending) {
@@ -72,28 +121,41 @@ std::ostream& operator<<(std::ostream& os, const TextLineView& line) {
 
 std::ostream& operator<<(std::ostream& os, const TextLine& line) { return os << TextLineView(line); }
 
-void LineList::push_piece(Piece piece) {
-    if (piece.count == 0) return;
-    size_ += piece.count;
-    pieces_.push_back(std::move(piece));
-    ends_.push_back(size_);
-    while (coarse_.size() * kLineBlockLines < size_) coarse_.push_back(static_cast<std::uint32_t>(pieces_.size() - 1));
+LineList::Index& LineList::own() {
+    if (!index_) index_ = std::make_shared<Index>();
+    else if (index_.use_count() > 1) index_ = std::make_shared<Index>(*index_);
+    return *index_;
 }
 
-void LineList::reindex() {
-    ends_.resize(pieces_.size());
+void LineList::Index::push(Piece piece) {
+    if (piece.count == 0) return;
+    size += piece.count;
+    pieces.push_back(std::move(piece));
+    ends.push_back(size);
+    while (coarse.size() * kLineBlockLines < size) coarse.push_back(static_cast<std::uint32_t>(pieces.size() - 1));
+}
+
+void LineList::Index::reindex() {
+    ends.resize(pieces.size());
     std::size_t total = 0;
-    for (std::size_t p = 0; p < pieces_.size(); ++p) {
-        total += pieces_[p].count;
-        ends_[p] = total;
+    for (std::size_t p = 0; p < pieces.size(); ++p) {
+        total += pieces[p].count;
+        ends[p] = total;
     }
-    size_ = total;
-    coarse_.resize((total + kLineBlockLines - 1) / kLineBlockLines);
+    size = total;
+    coarse.resize((total + kLineBlockLines - 1) / kLineBlockLines);
     std::size_t p = 0;
-    for (std::size_t k = 0; k < coarse_.size(); ++k) {
+    for (std::size_t k = 0; k < coarse.size(); ++k) {
         const std::size_t line = k * kLineBlockLines;
-        while (ends_[p] <= line) ++p;
-        coarse_[k] = static_cast<std::uint32_t>(p);
+        while (ends[p] <= line) ++p;
+        coarse[k] = static_cast<std::uint32_t>(p);
+    }
+}
+
+void LineList::push_blocks(std::vector<std::shared_ptr<const LineBlock>> blocks) {
+    for (auto& block : blocks) {
+        const auto count = static_cast<std::uint32_t>(block->lines.size());
+        own().push({std::move(block), 0, count});
     }
 }
 
@@ -105,20 +167,20 @@ LineList::LineList(std::initializer_list<TextLine> lines)
 LineList::LineList(std::span<const TextLine> lines) {
     ListBuilder b;
     for (const TextLine& l : lines) b.add(l.text, l.ending);
-    for (auto& block : b.finish()) push_piece({block, 0, static_cast<std::uint32_t>(block->lines.size())});
+    push_blocks(b.finish());
 }
 
 LineList::LineList(std::span<const TextLineView> lines) {
     ListBuilder b;
     for (const TextLineView& l : lines) b.add(l.text, l.ending);
-    for (auto& block : b.finish()) push_piece({block, 0, static_cast<std::uint32_t>(block->lines.size())});
+    push_blocks(b.finish());
 }
 
 LineList LineList::from_texts(std::span<const std::string> texts, LineEnding ending) {
     ListBuilder b;
     for (const std::string& t : texts) b.add(t, ending);
     LineList out;
-    for (auto& block : b.finish()) out.push_piece({block, 0, static_cast<std::uint32_t>(block->lines.size())});
+    out.push_blocks(b.finish());
     return out;
 }
 
@@ -126,7 +188,7 @@ LineList LineList::with_endings(LineEnding ending) const {
     ListBuilder b;
     for (TextLineView l : *this) b.add(l.text, ending);
     LineList out;
-    for (auto& block : b.finish()) out.push_piece({block, 0, static_cast<std::uint32_t>(block->lines.size())});
+    out.push_blocks(b.finish());
     return out;
 }
 
@@ -134,29 +196,22 @@ LineList LineList::split(std::shared_ptr<const void> owner, std::string_view tex
     LineList out;
     const char* const data = text.data();
     const std::size_t n = text.size();
-    const auto find = [&](char c, std::size_t from) -> std::size_t {
-        const void* hit = std::memchr(data + from, c, n - from);
-        return hit ? static_cast<std::size_t>(static_cast<const char*>(hit) - data) : n;
-    };
+    BreakFinder breaks(data, n);
 
     std::shared_ptr<LineBlock> block;
     std::size_t block_start = 0;
     const auto finish_block = [&] {
         if (!block) return;
         const auto count = static_cast<std::uint32_t>(block->lines.size());
-        out.push_piece({std::move(block), 0, count});
+        out.own().push({std::move(block), 0, count});
         block.reset();
     };
 
-    // The next LF and the next CR are each searched once from where the last
-    // search ended, so a text with only one kind of ending stays linear.
-    std::size_t next_lf = n == 0 ? 0 : find('\n', 0);
-    std::size_t next_cr = n == 0 ? 0 : find('\r', 0);
+    // One pass over the text: every CR and LF is looked at once.
     std::size_t start = 0;
     while (start < n) {
-        if (next_lf < start) next_lf = find('\n', start);
-        if (next_cr < start) next_cr = find('\r', start);
-        const std::size_t end = std::min(next_lf, next_cr);
+        std::size_t end = breaks.next();
+        while (end < start) end = breaks.next();  // the LF of a CR LF already taken
         LineEnding ending;
         std::size_t next;
         if (end == n) {
@@ -191,20 +246,20 @@ LineList LineList::split(std::shared_ptr<const void> owner, std::string_view tex
 }
 
 void LineList::append(const LineList& other, std::size_t start, std::size_t end) {
-    end = std::min(end, other.size_);
+    end = std::min(end, other.size());
     if (start >= end) return;
-    if (&other == this) {
-        const LineList copy = other;
-        append(copy, start, end);
-        return;
-    }
-    for (std::size_t p = other.piece_of(start); p < other.pieces_.size(); ++p) {
-        const Piece& piece = other.pieces_[p];
-        const std::size_t piece_start = other.ends_[p] - piece.count;
+    // Holding the other index keeps it whole while this one changes, even
+    // when both are the same list.
+    const std::shared_ptr<const Index> from_index = other.index_;
+    const Index& src = *from_index;
+    Index& x = own();
+    for (std::size_t p = src.piece_of(start); p < src.pieces.size(); ++p) {
+        const Piece& piece = src.pieces[p];
+        const std::size_t piece_start = src.ends[p] - piece.count;
         if (piece_start >= end) break;
         const std::size_t from = std::max(start, piece_start);
-        const std::size_t to = std::min(end, other.ends_[p]);
-        push_piece({piece.block, static_cast<std::uint32_t>(piece.first + (from - piece_start)),
+        const std::size_t to = std::min(end, src.ends[p]);
+        x.push({piece.block, static_cast<std::uint32_t>(piece.first + (from - piece_start)),
                     static_cast<std::uint32_t>(to - from)});
     }
 }
@@ -215,15 +270,15 @@ LineList LineList::slice(std::size_t start, std::size_t end) const {
     return out;
 }
 
-void LineList::compact_around(std::size_t first_piece, std::size_t end_piece) {
+void LineList::Index::compact_around(std::size_t first_piece, std::size_t end_piece) {
     // Small neighbouring slices are copied into one block, so that repeated
     // edits do not leave a list of many tiny slices.
     constexpr std::size_t kSmall = kLineBlockLines / 8;
-    end_piece = std::min(end_piece, pieces_.size());
+    end_piece = std::min(end_piece, pieces.size());
     std::size_t p = first_piece;
     while (p + 1 < end_piece) {
-        const Piece& a = pieces_[p];
-        const Piece& b = pieces_[p + 1];
+        const Piece& a = pieces[p];
+        const Piece& b = pieces[p + 1];
         const bool small = a.count < kSmall || b.count < kSmall;
         if (!small || a.count + b.count > kLineBlockLines) {
             ++p;
@@ -240,29 +295,31 @@ void LineList::compact_around(std::size_t first_piece, std::size_t end_piece) {
             ++p;
             continue;
         }
-        pieces_[p] = {blocks.front(), 0, static_cast<std::uint32_t>(blocks.front()->lines.size())};
-        pieces_.erase(pieces_.begin() + static_cast<std::ptrdiff_t>(p) + 1);
+        pieces[p] = {blocks.front(), 0, static_cast<std::uint32_t>(blocks.front()->lines.size())};
+        pieces.erase(pieces.begin() + static_cast<std::ptrdiff_t>(p) + 1);
         --end_piece;
     }
 }
 
 void LineList::replace(std::size_t start, std::size_t end, const LineList& lines) {
-    end = std::min(end, size_);
+    end = std::min(end, size());
     start = std::min(start, end);
     LineList out;
-    out.pieces_.reserve(pieces_.size() + lines.pieces_.size() + 2);
+    Index& x = out.own();
+    x.pieces.reserve(piece_count() + lines.piece_count() + 2);
     out.append(*this, 0, start);
-    const std::size_t joint_before = out.pieces_.size();
+    const std::size_t joint_before = x.pieces.size();
     out.append(lines);
-    const std::size_t joint_after = out.pieces_.size();
-    out.append(*this, end, size_);
-    out.compact_around(joint_before == 0 ? 0 : joint_before - 1, joint_after + 1);
-    out.reindex();
+    const std::size_t joint_after = x.pieces.size();
+    out.append(*this, end, size());
+    x.compact_around(joint_before == 0 ? 0 : joint_before - 1, joint_after + 1);
+    x.reindex();
+    if (x.size == 0) out.index_.reset();
     *this = std::move(out);
 }
 
 void LineList::set_ending(std::size_t i, LineEnding ending) {
-    if (i >= size_) return;
+    if (i >= size()) return;
     const TextLineView line = (*this)[i];
     if (line.ending == ending) return;
     const TextLineView changed(line.text, ending);
@@ -271,7 +328,8 @@ void LineList::set_ending(std::size_t i, LineEnding ending) {
 
 std::array<std::size_t, 4> LineList::ending_counts() const {
     std::array<std::size_t, 4> counts{};
-    for (const Piece& piece : pieces_) {
+    if (!index_) return counts;
+    for (const Piece& piece : index_->pieces) {
         if (piece.count == piece.block->lines.size()) {
             for (std::size_t k = 0; k < 4; ++k) counts[k] += piece.block->ending_counts[k];
             continue;
@@ -283,7 +341,8 @@ std::array<std::size_t, 4> LineList::ending_counts() const {
 }
 
 void LineList::append_text(std::string& out) const {
-    for (const Piece& piece : pieces_) {
+    if (!index_) return;
+    for (const Piece& piece : index_->pieces) {
         const std::size_t from = piece.block->start_of(piece.first);
         const std::size_t to = piece.block->start_of(piece.first + piece.count);
         out.append(piece.block->chars + from, to - from);
@@ -292,14 +351,16 @@ void LineList::append_text(std::string& out) const {
 
 std::size_t LineList::text_size() const {
     std::size_t total = 0;
-    for (const Piece& piece : pieces_)
+    if (!index_) return total;
+    for (const Piece& piece : index_->pieces)
         total += piece.block->start_of(piece.first + piece.count) - piece.block->start_of(piece.first);
     return total;
 }
 
 bool operator==(const LineList& a, const LineList& b) {
-    if (a.size_ != b.size_) return false;
-    for (std::size_t i = 0; i < a.size_; ++i)
+    if (a.size() != b.size()) return false;
+    if (a.index_ == b.index_) return true;
+    for (std::size_t i = 0; i < a.size(); ++i)
         if (a[i] != b[i]) return false;
     return true;
 }

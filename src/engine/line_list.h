@@ -1,8 +1,9 @@
 #pragma once
 // Lists of text lines whose copies are cheap: the lines sit in immutable
 // blocks behind shared pointers, a list is a run of slices of such blocks, and
-// an edit builds new blocks only for the lines it brings in. A copy behaves
-// exactly as a full copy, because nothing ever changes a block.
+// an edit builds new blocks only for the lines it brings in. The run itself is
+// shared between copies until one of them changes. A copy behaves exactly as a
+// full copy, because nothing shared is ever changed.
 
 #include <array>
 #include <cstddef>
@@ -42,7 +43,7 @@ struct TextLineView {
 
     TextLineView() = default;
     TextLineView(std::string_view t, LineEnding e) : text(t), ending(e) {}
-    TextLineView(const TextLine& line) : text(line.text), ending(line.ending) {}  // NOLINT: implicit on purpose
+    TextLineView(const TextLine& line) : text(line.text), ending(line.ending) {}  // implicit: a line reads as a view
 
     TextLine to_line() const { return TextLine{std::string(text), ending}; }
     bool operator==(const TextLineView&) const = default;
@@ -117,10 +118,10 @@ public:
     using iterator = const_iterator;
 
     LineList() = default;
-    LineList(const std::vector<TextLine>& lines);  // NOLINT: implicit, lists read like vectors
+    LineList(const std::vector<TextLine>& lines);  // implicit, so lists read like vectors
     LineList(std::initializer_list<TextLine> lines);
-    LineList(std::span<const TextLine> lines);
-    LineList(std::span<const TextLineView> lines);
+    explicit LineList(std::span<const TextLine> lines);
+    explicit LineList(std::span<const TextLineView> lines);
 
     // Splits `text` into lines that point into it; `owner` keeps it alive.
     static LineList split(std::shared_ptr<const void> owner, std::string_view text);
@@ -129,18 +130,18 @@ public:
     // The same texts, every line ending with `ending`.
     LineList with_endings(LineEnding ending) const;
 
-    std::size_t size() const { return size_; }
-    bool empty() const { return size_ == 0; }
+    std::size_t size() const { return index_ ? index_->size : 0; }
+    bool empty() const { return size() == 0; }
     TextLineView operator[](std::size_t i) const {
-        std::size_t p = coarse_[i / kLineBlockLines];
-        while (ends_[p] <= i) ++p;
-        const Piece& piece = pieces_[p];
-        return piece.block->at(piece.first + (i - (ends_[p] - piece.count)));
+        const Index& x = *index_;
+        const std::size_t p = x.piece_of(i);
+        const Piece& piece = x.pieces[p];
+        return piece.block->at(piece.first + (i - (x.ends[p] - piece.count)));
     }
     TextLineView front() const { return (*this)[0]; }
-    TextLineView back() const { return (*this)[size_ - 1]; }
+    TextLineView back() const { return (*this)[size() - 1]; }
     const_iterator begin() const { return {this, 0}; }
-    const_iterator end() const { return {this, size_}; }
+    const_iterator end() const { return {this, size()}; }
 
     // Lines [start, end), sharing their storage with this list.
     LineList slice(std::size_t start, std::size_t end) const;
@@ -161,7 +162,7 @@ public:
     std::size_t text_size() const;
 
     // How many storage slices the list is made of (tests and benchmarks).
-    std::size_t piece_count() const { return pieces_.size(); }
+    std::size_t piece_count() const { return index_ ? index_->pieces.size() : 0; }
 
     friend bool operator==(const LineList& a, const LineList& b);
 
@@ -172,19 +173,27 @@ private:
         std::uint32_t count = 0;
     };
 
-    void push_piece(Piece piece);
-    void reindex();
-    void compact_around(std::size_t first_piece, std::size_t end_piece);
-    std::size_t piece_of(std::size_t i) const {
-        std::size_t p = coarse_[i / kLineBlockLines];
-        while (ends_[p] <= i) ++p;
-        return p;
-    }
+    struct Index {
+        std::vector<Piece> pieces;
+        std::vector<std::size_t> ends;      // one past each piece's last line
+        std::vector<std::uint32_t> coarse;  // the piece holding line k * kLineBlockLines
+        std::size_t size = 0;
 
-    std::vector<Piece> pieces_;
-    std::vector<std::size_t> ends_;        // one past each piece's last line
-    std::vector<std::uint32_t> coarse_;    // the piece holding line k * kLineBlockLines
-    std::size_t size_ = 0;
+        std::size_t piece_of(std::size_t i) const {
+            std::size_t p = coarse[i / kLineBlockLines];
+            while (ends[p] <= i) ++p;
+            return p;
+        }
+        void push(Piece piece);
+        void reindex();
+        void compact_around(std::size_t first_piece, std::size_t end_piece);
+    };
+
+    // The index, copied first when another list shares it.
+    Index& own();
+    void push_blocks(std::vector<std::shared_ptr<const LineBlock>> blocks);
+
+    std::shared_ptr<Index> index_;  // changed only while no other list holds it
 };
 
 // The texts of the lines, without their endings.

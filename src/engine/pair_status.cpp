@@ -75,7 +75,7 @@ bool texts_equal_under_rules(const std::string& left, const std::string& right, 
     auto decoded = [](const std::string& path) -> std::optional<DecodedText> {
         auto bytes = read_file_limited(path, kTextCap);
         if (!bytes) return std::nullopt;
-        auto text = decode_text(*bytes);
+        auto text = decode_text(std::move(*bytes));
         if (!text) return std::nullopt;
         return std::move(*text);
     };

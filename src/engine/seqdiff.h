@@ -22,17 +22,21 @@
 //                                [](const Row& r) { return std::string_view(r.key); },
 //                                DiffAlgorithm::Patience, diff_deadline_in(8s));
 //
-// Myers gives a shortest edit script. Patience matches the items that occur
+// Myers gives a shortest edit script whenever no search reaches the cost
+// bound (at least 128 edit rounds per search on all but huge inputs), and a
+// close one otherwise. Patience matches the items that occur
 // exactly once on both sides (longest increasing subsequence), recurses into
 // the gaps and uses Myers where a gap has no such items; it tends to keep
 // moved or repeated lines (braces, blank lines) from being matched across
 // unrelated places.
 
+#include <algorithm>
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <span>
+#include <string_view>
 #include <type_traits>
 #include <utility>
 #include <vector>
@@ -88,12 +92,14 @@ std::vector<DiffStep> steps_from_flags(std::span<const std::uint8_t> old_changed
 template <class Key, class Hash = std::hash<Key>, class Eq = std::equal_to<Key>>
 class Interner {
 public:
+    // `expected` is how many keys will be interned, not how many differ: the
+    // table starts small and grows with the distinct keys, so inputs with
+    // many repeats do not scatter their look-ups over a huge table.
     explicit Interner(std::size_t expected = 0, Hash hash = Hash{}, Eq eq = Eq{})
         : hash_(std::move(hash)), eq_(std::move(eq)) {
         std::size_t cap = 16;
-        while (cap < expected * 2) cap *= 2;
+        while (cap < std::min<std::size_t>(expected, kStartKeys) * 2) cap *= 2;
         slots_.assign(cap, Slot{});
-        keys_.reserve(expected);
     }
 
     std::uint32_t intern(const Key& key) {
@@ -101,9 +107,11 @@ public:
         return insert(key, mix(static_cast<std::uint64_t>(hash_(key))));
     }
 
-    // Interns `count` keys from `first` on, writing their ids to `out`. Hashes
-    // a block ahead and prefetches its slots, which hides most of the table's
-    // cache misses on long inputs.
+    // Interns `count` keys from `first` on, writing their ids to `out`. Works
+    // a block at a time: hashes the block and prefetches its slots, then the
+    // keys those slots hold and, for views, their texts, then inserts. On long
+    // inputs with many repeats that hides most of the cache misses of the
+    // table and of the equality tests.
     template <class It>
     void intern_all(It first, std::size_t count, std::uint32_t* out) {
         constexpr std::size_t kBlock = 32;
@@ -117,6 +125,17 @@ public:
                 hashes[k] = mix(static_cast<std::uint64_t>(hash_(*it)));
                 __builtin_prefetch(&slots_[static_cast<std::size_t>(hashes[k]) & mask]);
             }
+            for (std::size_t k = 0; k < n; ++k) {
+                const Slot& s = slots_[static_cast<std::size_t>(hashes[k]) & mask];
+                if (s.id_plus_one != 0) __builtin_prefetch(&keys_[s.id_plus_one - 1]);
+            }
+            if constexpr (std::is_same_v<Key, std::string_view>) {
+                for (std::size_t k = 0; k < n; ++k) {
+                    const Slot& s = slots_[static_cast<std::size_t>(hashes[k]) & mask];
+                    if (s.id_plus_one != 0 && s.hash == static_cast<std::uint32_t>(hashes[k]))
+                        __builtin_prefetch(keys_[s.id_plus_one - 1].data());
+                }
+            }
             for (std::size_t k = 0; k < n; ++k, ++first) *out++ = insert(*first, hashes[k]);
             count -= n;
         }
@@ -126,24 +145,26 @@ public:
     const Key& key(std::uint32_t id) const { return keys_[id]; }
 
 private:
+    static constexpr std::size_t kStartKeys = 4096;
+
     struct Slot {
         std::uint32_t id_plus_one = 0;  // 0: empty
-        std::uint32_t tag = 0;          // high hash bits, checked before the key
+        std::uint32_t hash = 0;         // low hash bits: the slot's place, and checked before the key
     };
 
     // The table has room: callers grow it first.
     std::uint32_t insert(const Key& key, std::uint64_t h) {
-        const std::uint32_t tag = static_cast<std::uint32_t>(h >> 32);
+        const auto low = static_cast<std::uint32_t>(h);
         const std::size_t mask = slots_.size() - 1;
-        for (std::size_t i = static_cast<std::size_t>(h) & mask;; i = (i + 1) & mask) {
+        for (std::size_t i = low & mask;; i = (i + 1) & mask) {
             Slot& s = slots_[i];
             if (s.id_plus_one == 0) {
                 s.id_plus_one = static_cast<std::uint32_t>(keys_.size() + 1);
-                s.tag = tag;
+                s.hash = low;
                 keys_.push_back(key);
                 return s.id_plus_one - 1;
             }
-            if (s.tag == tag && eq_(keys_[s.id_plus_one - 1], key)) return s.id_plus_one - 1;
+            if (s.hash == low && eq_(keys_[s.id_plus_one - 1], key)) return s.id_plus_one - 1;
         }
     }
 
@@ -157,14 +178,15 @@ private:
         return x;
     }
 
+    // Slots keep the hash bits that place them (tables stay under 2^32
+    // slots, as ids are 32-bit), so growing never hashes a key again.
     void grow() {
         std::vector<Slot> old = std::move(slots_);
         slots_.assign(old.size() * 2, Slot{});
         const std::size_t mask = slots_.size() - 1;
         for (const Slot& s : old) {
             if (s.id_plus_one == 0) continue;
-            const std::uint64_t h = mix(static_cast<std::uint64_t>(hash_(keys_[s.id_plus_one - 1])));
-            std::size_t i = static_cast<std::size_t>(h) & mask;
+            std::size_t i = s.hash & mask;
             while (slots_[i].id_plus_one != 0) i = (i + 1) & mask;
             slots_[i] = s;
         }

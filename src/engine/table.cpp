@@ -55,7 +55,7 @@ struct RowEq {
 Result<TableData> load_table(const std::string& path, bool header) {
     auto bytes = read_file_limited(path, kTextCap);
     if (!bytes) return make_err(bytes.error());
-    auto decoded = decode_text(*bytes);
+    auto decoded = decode_text(std::move(*bytes));
     if (!decoded) return make_err(decoded.error());
     const std::string text = join_lines(decoded->lines);
     const char delimiter = is_tsv(path) ? '\t' : sniff_delimiter(text);

@@ -150,6 +150,65 @@ std::vector<DiffStep> diff_views(std::span<const std::string_view> a, std::span<
     return diff_items(a, b, algorithm, deadline);
 }
 
+bool keys_are_texts(const Importance& rules) {
+    return rules.leading_ws && rules.embedded_ws && rules.trailing_ws && rules.case_ && !rules.line_endings;
+}
+
+// The keys of one side's lines: the texts themselves when the rules erase
+// nothing, else built into one buffer. Nothing per line is kept beyond an
+// end offset, so big texts are not copied a second time as views.
+class SideKeys {
+public:
+    SideKeys(const LineList& lines, const Importance& rules) : lines_(lines), own_(!keys_are_texts(rules)) {
+        if (!own_) return;
+        std::size_t total = 0;
+        for (TextLineView l : lines) total += l.text.size() + 2;
+        arena_.reserve(total);
+        ends_.resize(lines.size());
+        for (std::size_t i = 0; i < lines.size(); ++i) {
+            const TextLineView line = lines[i];
+            append_key(arena_, rules, line.text);
+            if (rules.line_endings) arena_.append(line_ending_text(line.ending));
+            ends_[i] = arena_.size();
+        }
+    }
+
+    std::size_t size() const { return lines_.size(); }
+    std::string_view operator[](std::size_t i) const {
+        if (!own_) return lines_[i].text;
+        const std::size_t start = i == 0 ? 0 : ends_[i - 1];
+        return std::string_view(arena_.data() + start, ends_[i] - start);
+    }
+
+    // For interning all keys in order.
+    struct Iterator {
+        const SideKeys* keys;
+        std::size_t i;
+        std::string_view operator*() const { return (*keys)[i]; }
+        Iterator& operator++() {
+            ++i;
+            return *this;
+        }
+    };
+    Iterator begin() const { return {this, 0}; }
+
+private:
+    const LineList& lines_;
+    bool own_;
+    std::string arena_;
+    std::vector<std::size_t> ends_;
+};
+
+// The line diff of two sides' keys.
+std::vector<DiffStep> diff_keys(const SideKeys& a, const SideKeys& b, DiffAlgorithm algorithm,
+                                DiffDeadline deadline) {
+    Interner<std::string_view> interner(a.size() + b.size());
+    std::vector<std::uint32_t> ia(a.size()), ib(b.size());
+    interner.intern_all(a.begin(), a.size(), ia.data());
+    interner.intern_all(b.begin(), b.size(), ib.data());
+    return diff_ids(ia, ib, algorithm, deadline);
+}
+
 // Smallest common-pair counts that reach the similarity threshold, by the
 // total number of pairs of the two lines: the score is a monotone function of
 // the count, so comparing counts decides exactly what comparing scores does.
@@ -190,11 +249,9 @@ const ThresholdCounts& threshold_counts() {
 // so they are kept as 0.
 class BlockAligner {
 public:
-    BlockAligner(const LineList& left, const LineList& right,
-                 std::span<const std::string_view> lkeys, std::span<const std::string_view> rkeys,
+    BlockAligner(const LineList& left, const LineList& right, const SideKeys& lkeys, const SideKeys& rkeys,
                  const Importance& rules, std::vector<TextRow>& rows)
-        : left_(left), right_(right), lkeys_(lkeys), rkeys_(rkeys), rules_(rules), rows_(rows),
-          counts_(kAsciiPairs, 0) {}
+        : left_(left), right_(right), lkeys_(lkeys), rkeys_(rkeys), rules_(rules), rows_(rows) {}
 
     void align(std::size_t l0, std::size_t a, std::size_t r0, std::size_t b) {
         if (a == 0 || b == 0 || a * b > kMaxAlignedPairs) {
@@ -322,7 +379,8 @@ private:
                     prev < 0x80 && cp < 0x80
                         ? static_cast<std::uint32_t>(prev << 7 | cp)
                         : kAsciiPairs + ids_.intern((static_cast<std::uint64_t>(prev) << 32) | cp);
-                if (id >= counts_.size()) counts_.resize(std::max<std::size_t>(id + 1, 2 * counts_.size()), 0);
+                if (id >= counts_.size())
+                    counts_.resize(std::max<std::size_t>({id + 1, 2 * counts_.size(), kAsciiPairs}), 0);
                 if (counts_[id]++ == 0) runs_.push_back({id, 0});
             }
             prev = cp;
@@ -369,7 +427,8 @@ private:
 
     const LineList& left_;
     const LineList& right_;
-    std::span<const std::string_view> lkeys_, rkeys_;
+    const SideKeys& lkeys_;
+    const SideKeys& rkeys_;
     const Importance& rules_;
     std::vector<TextRow>& rows_;
     static constexpr std::uint32_t kAsciiPairs = 128 * 128;
@@ -382,36 +441,6 @@ private:
     std::vector<float> score_, table_;
     std::vector<std::size_t> pending_l_, pending_r_;
 };
-
-bool keys_are_texts(const Importance& rules) {
-    return rules.leading_ws && rules.embedded_ws && rules.trailing_ws && rules.case_ && !rules.line_endings;
-}
-
-// Keys of all lines of one side as views; they point into the texts
-// themselves when the rules erase nothing, else into `arena`.
-std::vector<std::string_view> side_keys(const LineList& lines, const Importance& rules,
-                                        std::string& arena) {
-    std::vector<std::string_view> keys(lines.size());
-    if (keys_are_texts(rules)) {
-        for (std::size_t i = 0; i < lines.size(); ++i) keys[i] = lines[i].text;
-        return keys;
-    }
-    std::size_t total = 0;
-    for (TextLineView l : lines) total += l.text.size() + 2;
-    arena.reserve(total);
-    std::vector<std::size_t> ends(lines.size());
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-        append_key(arena, rules, lines[i].text);
-        if (rules.line_endings) arena.append(line_ending_text(lines[i].ending));
-        ends[i] = arena.size();
-    }
-    std::size_t start = 0;
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-        keys[i] = std::string_view(arena.data() + start, ends[i] - start);
-        start = ends[i];
-    }
-    return keys;
-}
 
 }  // namespace
 
@@ -478,11 +507,9 @@ std::vector<TextRow> compare_texts(const LineList& left, const LineList& right,
 
 std::vector<TextRow> compare_texts(const LineList& left, const LineList& right,
                                    const Importance& rules, DiffDeadline deadline) {
-    std::string larena, rarena;
-    const std::vector<std::string_view> lkeys = side_keys(left, rules, larena);
-    const std::vector<std::string_view> rkeys = side_keys(right, rules, rarena);
+    const SideKeys lkeys(left, rules), rkeys(right, rules);
     const DiffAlgorithm algorithm = rules.alignment == Alignment::Myers ? DiffAlgorithm::Myers : DiffAlgorithm::Patience;
-    const std::vector<DiffStep> steps = diff_views(lkeys, rkeys, algorithm, deadline);
+    const std::vector<DiffStep> steps = diff_keys(lkeys, rkeys, algorithm, deadline);
     // When the keys are the texts themselves, equal keys are identical lines.
     const bool same_keys_same_texts = keys_are_texts(rules);
 

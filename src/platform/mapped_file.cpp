@@ -22,6 +22,7 @@ std::atomic<std::uintptr_t> g_start[kSlots];
 std::atomic<std::uintptr_t> g_end[kSlots];
 struct sigaction g_previous;
 std::once_flag g_installed;
+std::uintptr_t g_page = 4096;  // set before the handler is installed
 
 void on_sigbus(int sig, siginfo_t* info, void* context) {
     const auto addr = reinterpret_cast<std::uintptr_t>(info->si_addr);
@@ -29,8 +30,7 @@ void on_sigbus(int sig, siginfo_t* info, void* context) {
         const std::uintptr_t start = g_start[i].load(std::memory_order_acquire);
         const std::uintptr_t end = g_end[i].load(std::memory_order_acquire);
         if (start == 0 || addr < start || addr >= end) continue;
-        const auto page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
-        const std::uintptr_t from = addr & ~(page - 1);
+        const std::uintptr_t from = addr & ~(g_page - 1);
         if (::mmap(reinterpret_cast<void*>(from), end - from, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED, -1,
                    0) != MAP_FAILED)
             return;
@@ -46,6 +46,7 @@ void on_sigbus(int sig, siginfo_t* info, void* context) {
 }
 
 void install_handler() {
+    g_page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
     struct sigaction sa;
     std::memset(&sa, 0, sizeof sa);
     sa.sa_sigaction = on_sigbus;

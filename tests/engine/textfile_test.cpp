@@ -73,13 +73,16 @@ TEST(DecodeText, EncodingsAndRefusals) {
          {TextLine{std::string("\xEF\xBB\xBF\xF0\x9F\x98\x80\0", 8), None}}, ""},
     };
     for (const auto& c : cases) {
-        auto r = decode_text(std::string_view(c.bytes));
-        ASSERT_EQ(r.ok(), c.ok) << testing::PrintToString(c.bytes);
-        if (c.ok) {
-            EXPECT_EQ(r->encoding, c.encoding) << testing::PrintToString(c.bytes);
-            EXPECT_EQ(r->lines, c.lines) << testing::PrintToString(c.bytes);
-        } else {
-            EXPECT_EQ(r.error(), c.error);
+        // Copied from a view, and kept in place when the bytes are handed over.
+        for (bool moved : {false, true}) {
+            auto r = moved ? decode_text(Bytes(c.bytes.begin(), c.bytes.end())) : decode_text(std::string_view(c.bytes));
+            ASSERT_EQ(r.ok(), c.ok) << testing::PrintToString(c.bytes);
+            if (c.ok) {
+                EXPECT_EQ(r->encoding, c.encoding) << testing::PrintToString(c.bytes);
+                EXPECT_EQ(r->lines, c.lines) << testing::PrintToString(c.bytes);
+            } else {
+                EXPECT_EQ(r.error(), c.error);
+            }
         }
     }
 }

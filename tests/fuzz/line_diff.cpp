@@ -58,9 +58,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(patience >= myers);
     if (a.size() * b.size() <= 250'000) FUZZ_CHECK(myers == a.size() + b.size() - 2 * lcs_length(a, b));
 
-    std::vector<TextLine> left, right;
-    for (const auto& t : a) left.push_back({t, LineEnding::Lf});
-    for (const auto& t : b) right.push_back({t, LineEnding::Lf});
+    const LineList left = LineList::from_texts(a, LineEnding::Lf);
+    const LineList right = LineList::from_texts(b, LineEnding::Lf);
     Importance rules;
     rules.leading_ws = rules.embedded_ws = false;
     for (bool myers_rows : {false, true}) {

@@ -7,24 +7,24 @@
 namespace {
 
 using namespace miravel;
-using Lines = std::vector<std::string>;
-
-void append(Lines& to, const Lines& from) { to.insert(to.end(), from.begin(), from.end()); }
+LineList lines_of(std::string_view text) {
+    const auto texts = fuzz::lines_of(text);
+    return LineList::from_texts(texts, LineEnding::Lf);
+}
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     auto cut = fuzz::parts(fuzz::as_text(data, size), 3);
-    const Lines base = fuzz::lines_of(cut[0]), left = fuzz::lines_of(cut[1]), right = fuzz::lines_of(cut[2]);
+    const LineList base = lines_of(cut[0]), left = lines_of(cut[1]), right = lines_of(cut[2]);
 
-    const auto list = [](const Lines& l) { return LineList::from_texts(l, LineEnding::Lf); };
-    const auto chunks = merge3_texts(list(base), list(left), list(right));
-    Lines all_base, all_left, all_right;
+    const auto chunks = merge3_texts(base, left, right);
+    LineList all_base, all_left, all_right;
     bool conflict = false;
     for (const MergeChunk& c : chunks) {
-        append(all_base, line_texts(c.base));
-        append(all_left, line_texts(c.left));
-        append(all_right, line_texts(c.right));
+        all_base.append(c.base);
+        all_left.append(c.left);
+        all_right.append(c.right);
         FUZZ_CHECK(!c.base.empty() || !c.left.empty() || !c.right.empty());
         FUZZ_CHECK(c.choice == default_choice(c.kind));
         switch (c.kind) {
@@ -39,8 +39,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
     }
     FUZZ_CHECK(all_base == base && all_left == left && all_right == right);
-    if (left == base) FUZZ_CHECK(!conflict && line_texts(merged_lines(chunks)) == right);
-    if (right == base) FUZZ_CHECK(!conflict && line_texts(merged_lines(chunks)) == left);
-    if (left == right) FUZZ_CHECK(!conflict && line_texts(merged_lines(chunks)) == left);
+    if (left == base) FUZZ_CHECK(!conflict && merged_lines(chunks) == right);
+    if (right == base) FUZZ_CHECK(!conflict && merged_lines(chunks) == left);
+    if (left == right) FUZZ_CHECK(!conflict && merged_lines(chunks) == left);
     return 0;
 }

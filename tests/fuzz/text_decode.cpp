@@ -11,14 +11,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string_view bytes = fuzz::as_text(data, size);
 
     auto decoded = decode_text(bytes);
+    // Moved in, the lines point into the bytes themselves.
+    auto moved = decode_text(Bytes(data, data + size));
+    FUZZ_CHECK(decoded.ok() == moved.ok());
     if (decoded) {
-        const auto& lines = decoded->lines;
+        const LineList& lines = decoded->lines;
+        FUZZ_CHECK(moved->lines == lines && moved->encoding == decoded->encoding);
         for (std::size_t i = 0; i < lines.size(); ++i) {
-            FUZZ_CHECK(lines[i].text.find_first_of("\r\n") == std::string::npos);
+            FUZZ_CHECK(lines[i].text.find_first_of("\r\n") == std::string_view::npos);
             if (i + 1 < lines.size()) FUZZ_CHECK(lines[i].ending != LineEnding::None);
         }
         const std::string joined = join_lines(lines);
         FUZZ_CHECK(is_valid_utf8(joined));
+        FUZZ_CHECK(join_lines(moved->lines) == joined);
         FUZZ_CHECK(split_lines(joined) == lines);
 
         TextDocument doc;

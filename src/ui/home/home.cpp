@@ -2,13 +2,13 @@
 
 #include <fmt/format.h>
 #include <imgui.h>
-#include <imgui_stdlib.h>
 
 #include <algorithm>
 #include <cfloat>
 
 #include "engine/unicode.h"
 #include "ui/widgets/accessibility.h"
+#include "ui/widgets/text_field.h"
 #include "ui/shell/modal_dialog.h"
 #include "ui/home/session_row.h"
 #include "ui/shell/sessions.h"
@@ -71,7 +71,7 @@ std::string delete_session_text(std::string_view name) {
 void HomeView::ui(GuiContext& gui, ViewContext& ctx) {
     const float height = std::max(ImGui::GetContentRegionAvail().y, 1.0f);
 
-    side_panel(ctx, height);
+    side_panel(gui, ctx, height);
     ImGui::SameLine(0, 0);
     side_panel_edge(ctx.palette, height);
     ImGui::SameLine(0, 0);
@@ -87,7 +87,7 @@ void HomeView::ui(GuiContext& gui, ViewContext& ctx) {
     delete_confirmation(gui, ctx);
 }
 
-void HomeView::side_panel(ViewContext& ctx, float height) {
+void HomeView::side_panel(GuiContext& gui, ViewContext& ctx, float height) {
     ImGui::PushStyleColor(ImGuiCol_ChildBg, ctx.palette[slot::kFaint].vec4());
     ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(kSideMargin, kSideMargin));
     ImGui::BeginChild("##home_side", ImVec2(side_width_, height), false,
@@ -100,8 +100,10 @@ void HomeView::side_panel(ViewContext& ctx, float height) {
     ImGui::PushStyleColor(ImGuiCol_Text, ctx.palette[slot::kText].vec4());
     ImGui::TextUnformatted("Sessões");
     ImGui::PopStyleColor();
-    ImGui::SetNextItemWidth(-FLT_MIN);
-    ImGui::InputTextWithHint("##search", "Buscar sessão", &search);
+    TextFieldOptions field;
+    field.hint = "Buscar sessão";
+    field.width = -FLT_MIN;
+    text_field(gui, "search", search, field);
     describe_last_item(ItemRole::TextField, "Buscar sessão");
     const std::string query = to_lower_unicode(search);  // not trimmed
 

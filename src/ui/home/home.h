@@ -67,7 +67,7 @@ public:
     float side_panel_width() const { return side_width_; }
 
 private:
-    void side_panel(ViewContext& ctx, float height);
+    void side_panel(GuiContext& gui, ViewContext& ctx, float height);
     void side_panel_edge(const Palette& palette, float height);
     void lists(ViewContext& ctx, const std::string& query);
     void card_area(ViewContext& ctx);

@@ -131,17 +131,15 @@ void HomeView::selected_session_panel(ViewContext& ctx, const Session& session) 
     ImGui::BeginGroup();
     ImGui::PushTextWrapPos(ImGui::GetCursorPosX() + width - 2 * kMargin);
 
-    ImGui::PushFont(font_for(TextStyle::Heading));
+    // Names and paths of any length: only the wrapped lines in view are painted.
+    const float text_width = width - 2 * kMargin;
     const std::string heading = session.name.empty() ? session_title(session) : session.name;
-    ImGui::TextUnformatted(heading.c_str());
-    ImGui::PopFont();
-    ImGui::PushStyleColor(ImGuiCol_Text, palette[slot::kWeakText].vec4());
-    ImGui::TextUnformatted(kind_label(session.kind));
-    ImGui::PopStyleColor();
-    ImGui::PushFont(font_for(TextStyle::Monospace));
+    wrapped_label(heading, font_for(TextStyle::Heading), text_style_size(TextStyle::Heading), palette[slot::kText], text_width);
+    wrapped_label(kind_label(session.kind), ImGui::GetFont(), ImGui::GetFontSize(), palette[slot::kWeakText], text_width);
     for (const std::string& path : session.paths)
-        if (!path.empty()) ImGui::TextUnformatted(path.c_str());
-    ImGui::PopFont();
+        if (!path.empty())
+            wrapped_label(path, font_for(TextStyle::Monospace), text_style_size(TextStyle::Monospace), palette[slot::kText],
+                          text_width);
 
     if (ImGui::Button("Abrir")) ctx.actions.push_back(OpenAndRun{session});
     describe_last_item(ItemRole::Button, "Abrir");

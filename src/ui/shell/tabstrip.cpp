@@ -6,6 +6,7 @@
 #include <fmt/format.h>
 
 #include "engine/utf8.h"
+#include "ui/widgets/widget_paint.h"
 
 namespace miravel {
 
@@ -120,8 +121,8 @@ void tab_strip(const std::vector<StripTab>& strip, const StripLayout& layout, Im
             dl->AddCircleFilled(ImVec2(min.x + 18.0f, mid_y), 4.0f, palette.u32(slot::kAmber));
             title_x += 14.0f;
         }
-        dl->AddText(font, font_size, ImVec2(title_x, mid_y - font_size * 0.5f), palette.u32(is_active ? 7 : 8),
-                    t.shown.data(), t.shown.data() + t.shown.size());
+        paint_text_line(dl, font, font_size, ImVec2(title_x, mid_y - font_size * 0.5f), palette.u32(is_active ? 7 : 8),
+                        t.shown);
 
         if (i != 0) {
             const bool with_background = close_hovered || is_active;

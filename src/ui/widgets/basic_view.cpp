@@ -2,6 +2,10 @@
 
 #include <imgui.h>
 
+#include <algorithm>
+
+#include "ui/widgets/widget_paint.h"
+
 namespace miravel {
 
 namespace {
@@ -31,11 +35,8 @@ void basic_view_ui(const Palette& palette, const char* heading, const std::vecto
     }
     if (!outcome.text.empty()) {
         ImGui::Dummy(ImVec2(0, 8));
-        ImGui::PushStyleColor(ImGuiCol_Text, palette[outcome.error ? 12 : 7].vec4());
-        ImGui::PushTextWrapPos(0.0f);
-        text(outcome.text);
-        ImGui::PopTextWrapPos();
-        ImGui::PopStyleColor();
+        wrapped_label(outcome.text, ImGui::GetFont(), ImGui::GetFontSize(), palette[outcome.error ? 12 : 7],
+                      std::max(ImGui::GetContentRegionAvail().x, 1.0f));
     }
     ImGui::EndGroup();
 }

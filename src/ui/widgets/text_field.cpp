@@ -31,19 +31,19 @@ bool plain_for_toolkit(std::string_view text) {
 }  // namespace
 
 std::string FieldCodec::encode(std::string_view text) {
-    originals_.assign(kPrivateCount, std::string());
-    taken_.assign(kPrivateCount, false);
+    originals_.clear();
+    taken_.clear();
     next_ = 0;
     failed_ = false;
     return encode_more(text, std::string_view());
 }
 
 std::string FieldCodec::encode_more(std::string_view text, std::string_view buffer) {
-    if (originals_.empty()) {
+    if (plain_for_toolkit(text)) return std::string(text);
+    if (originals_.empty()) {  // the tables only for a text that needs them
         originals_.assign(kPrivateCount, std::string());
         taken_.assign(kPrivateCount, false);
     }
-    if (plain_for_toolkit(text)) return std::string(text);
     // Private-use characters held as themselves may not become placeholders.
     auto mark_taken = [this](std::string_view s, bool skip_placeholders) {
         for (std::size_t i = 0; i < s.size();) {
@@ -268,7 +268,10 @@ bool text_field(GuiContext& gui, std::string_view id, std::string& value, const 
 
     // The toolkit's text ends at its terminating NUL.
     buffer.resize(std::strlen(buffer.c_str()));
-    if (changed && !codec->failed()) {
+    // With EnterReturnsTrue the toolkit answers only at Enter, yet it has
+    // written every edit: look at the text itself.
+    const bool written = changed || (editing && buffer != g_active.buffer);
+    if (written && !codec->failed()) {
         std::string decoded = codec->decode(buffer);
         changed = decoded != value;
         value = std::move(decoded);

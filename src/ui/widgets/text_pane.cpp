@@ -24,8 +24,10 @@ void pane_display_into(std::string_view line, const std::vector<ByteRange>& rang
     out.runs.clear();
     // Display position of each source byte that starts a character; the
     // bytes inside a character share its start, dropped bytes map to the end.
+    // Only the bytes read are mapped: a line of any length costs its first
+    // 2000 columns.
     thread_local std::vector<std::size_t> map;
-    map.assign(line.size() + 1, 0);
+    map.clear();
     std::size_t column = 0;
     std::size_t i = 0;
     while (i < line.size() && column < kPaneMaxColumns) {
@@ -47,15 +49,16 @@ void pane_display_into(std::string_view line, const std::vector<ByteRange>& rang
             text.append(line.substr(i, n));
             ++column;
         }
-        for (std::size_t k = 0; k < n; ++k) map[i + k] = at;
+        map.insert(map.end(), n, at);
         i += n;
     }
-    for (; i <= line.size(); ++i) map[i] = text.size();
+    map.push_back(text.size());  // the end of the read part, and every byte after it
+    const auto mapped = [&](std::size_t pos) { return map[std::min({pos, line.size(), map.size() - 1})]; };
 
     std::size_t p = 0;
     for (const ByteRange& r : ranges) {
-        const std::size_t start = map[std::min(r.start, line.size())];
-        const std::size_t end = map[std::min(r.end, line.size())];
+        const std::size_t start = mapped(r.start);
+        const std::size_t end = mapped(r.end);
         if (start >= end) continue;
         if (start < p) continue;  // overlaps the range before
         if (start > p) out.runs.push_back({p, start, false});
@@ -86,8 +89,12 @@ void paint_text_pane(ImDrawList* painter, ImVec2 cell_min, ImVec2 cell_max, std:
     const float clip_right = painter->GetClipRectMax().x;
     const char* base = display.text.data();
     float x = pos.x;
-    for (const PaneRun& run : display.runs) {
-        if (x > clip_right) break;
+    std::size_t last_highlight = display.runs.size();
+    for (std::size_t k = 0; k < display.runs.size(); ++k)
+        if (display.runs[k].highlighted) last_highlight = k;
+    for (std::size_t k = 0; k < display.runs.size() && last_highlight < display.runs.size(); ++k) {
+        const PaneRun& run = display.runs[k];
+        if (x > clip_right || k > last_highlight) break;
         const float w =
             font->CalcTextSizeA(kLineTextSize, FLT_MAX, 0.0f, base + run.start, base + run.end).x;
         if (run.highlighted && x + w >= clip_left)

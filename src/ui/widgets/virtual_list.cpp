@@ -154,8 +154,12 @@ VirtualListFrame virtual_list(std::string_view id, VirtualListState& state, std:
     }
 
     const ImGuiIO& io = ImGui::GetIO();
+    // A text field holding the keyboard does not keep the pointer from the
+    // rows (it may be drawn after the list and let go only then).
+    const ImGuiID active = ImGui::GetActiveID();
+    const bool field_active = active != 0 && active != rows_id && ImGui::GetInputTextState(active) != nullptr;
     const bool window_hovered = ImGui::IsWindowHovered(ImGuiHoveredFlags_AllowWhenBlockedByActiveItem) &&
-                                (ImGui::GetActiveID() == 0 || ImGui::GetActiveID() == rows_id);
+                                (active == 0 || active == rows_id || field_active);
     const bool over_area = ImGui::IsWindowHovered() && ImGui::IsMouseHoveringRect(area.Min, area.Max);
     if (over_area && io.MouseWheel != 0.0f && !io.KeyShift)
         pos = list_position_scrolled(pos, -io.MouseWheel * kWheelRows * row_height, row_count, row_height, view_h);
@@ -214,6 +218,9 @@ VirtualListFrame virtual_list(std::string_view id, VirtualListState& state, std:
     ImGui::PopClipRect();
 
     // The rows' own item comes after the painter's widgets, which win the pointer.
+    if (field_active && under &&
+        (ImGui::IsMouseClicked(ImGuiMouseButton_Left) || ImGui::IsMouseClicked(ImGuiMouseButton_Right)))
+        ImGui::ClearActiveID();
     bool rows_hovered = false, rows_held = false, pressed = false;
     if (ImGui::ItemAdd(rows, rows_id))
         pressed = ImGui::ButtonBehavior(rows, rows_id, &rows_hovered, &rows_held,

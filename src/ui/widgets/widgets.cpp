@@ -253,12 +253,12 @@ void hscroll_strip(float& offset, std::size_t longest, float visible_width,
     offset = std::min(range, std::max(0.0f, offset));
 }
 
-bool shortcut_pressed(const ViewContext& ctx, GuiContext& gui, Modifiers mods, Key key) {
+bool shortcut_pressed(const ViewContext& ctx, GuiContext& gui, Modifiers mods, Key key, Repeats repeats) {
     if (!ctx.keyboard_enabled) return false;
     if (text_field_has_keyboard()) return false;
     if (modal_layer_open()) return false;
     bool any = false;
-    while (gui.keys().consume(key, mods)) any = true;
+    while (gui.keys().consume(key, mods, repeats)) any = true;
     return any;
 }
 

@@ -79,7 +79,9 @@ void hscroll_strip(float& offset, std::size_t longest, float visible_width,
 
 // Whether a tab's shortcut was pressed in this frame and may act: no
 // application dialog pending, no text field holding the keyboard, no dialog
-// window on top. Every matching press is then taken out of the frame's input.
-bool shortcut_pressed(const ViewContext& ctx, GuiContext& gui, Modifiers mods, Key key);
+// window on top. Every matching press is then taken out of the frame's input;
+// with Repeats::Skip held-down repeats never count.
+bool shortcut_pressed(const ViewContext& ctx, GuiContext& gui, Modifiers mods, Key key,
+                      Repeats repeats = Repeats::Take);
 
 }  // namespace miravel

@@ -141,6 +141,14 @@ TEST_F(TextFieldTest, PasteAndCopyKeepEveryCharacter) {
     EXPECT_EQ(std::string(ImGui::GetClipboardText()), kPua0 + kRocket + kPua0 + "!");
 }
 
+TEST_F(TextFieldTest, EditsArriveAlsoWhenTheToolkitAnswersOnlyAtEnter) {
+    options.flags = ImGuiInputTextFlags_EnterReturnsTrue;
+    activate();
+    f.type(("x" + kRocket).c_str(), body());
+    f.frame(body());
+    EXPECT_EQ(value, "x" + kRocket);
+}
+
 TEST_F(TextFieldTest, MultiLineKeepsLinesAndTabs) {
     options.multiline = true;
     options.width = -10;

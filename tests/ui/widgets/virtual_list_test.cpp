@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <imgui_internal.h>
 
+#include <string>
 #include <vector>
 
 #include "ui/widget_frame.h"
@@ -212,6 +213,21 @@ TEST_F(ListFrame, WidgetsInARowTakeTheClick) {
     EXPECT_EQ(clicked, std::nullopt);
     f.click(ImVec2(origin.x + 100, origin.y + 4 * kRow + 5), body());
     EXPECT_EQ(clicked, 4u);
+}
+
+TEST_F(ListFrame, ARowTakesTheClickFromATextFieldDrawnAfterIt) {
+    std::string text;
+    const auto with_field = [&] {
+        body()();
+        ImGui::SetCursorScreenPos(ImVec2(450, 20));
+        ImGui::SetNextItemWidth(100);
+        ImGui::InputText("##depois", text.data(), text.capacity() + 1);
+    };
+    f.click(ImVec2(480, 30), with_field);
+    ASSERT_NE(ImGui::GetActiveID(), 0u);
+    f.click(middle_of_row_in_view(6), with_field);
+    EXPECT_EQ(clicked, 6u);
+    EXPECT_EQ(ImGui::GetInputTextState(ImGui::GetActiveID()), nullptr);
 }
 
 TEST_F(ListFrame, SecondaryClickAndTinyOrEmptyLists) {
