@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <cctype>
+#include <functional>
 #include <string_view>
+#include <unordered_set>
 
 #include "engine/atomic_save.h"
 #include "engine/errortext.h"
@@ -35,23 +37,66 @@ bool same_root(const std::string& a, const std::string& b) {
     return (a.empty() || a[0] == '/') == (b.empty() || b[0] == '/') && path_components(a) == path_components(b);
 }
 
-// The selection without the paths that lie below another selected path: a
-// selected folder already takes everything below it, and the plan builders
-// test every node against every path they are given.
-std::vector<std::string> covering_selection(const std::set<std::string>& selection) {
-    std::vector<std::string> out;
-    out.reserve(selection.size());
-    for (const std::string& path : selection) {
-        bool covered = false;
-        for (std::size_t slash = path.find('/'); slash != std::string::npos; slash = path.find('/', slash + 1)) {
-            if (selection.count(path.substr(0, slash))) {
-                covered = true;
-                break;
-            }
-        }
-        if (!covered) out.push_back(path);
+// Whether a node is selected: its path or a folder above it is in the
+// selection. Looked up along the path's "/" prefixes, so a plan over a
+// selection of every row stays linear (the engine's builders compare each
+// node with every selected path).
+class SelectionTest {
+public:
+    explicit SelectionTest(const std::set<std::string>& selection) {
+        paths_.reserve(selection.size());
+        for (const std::string& p : selection) paths_.insert(p);
     }
-    return out;
+    bool operator()(const std::string& rel_path) const {
+        const std::string_view path(rel_path);
+        if (paths_.count(path)) return true;
+        for (std::size_t slash = path.find('/'); slash != std::string_view::npos; slash = path.find('/', slash + 1))
+            if (paths_.count(path.substr(0, slash))) return true;
+        return false;
+    }
+
+private:
+    std::unordered_set<std::string_view> paths_;
+};
+
+// The engine's plan for the selection: each selected node is handed to the
+// engine's own decision as the one selected path.
+Plan selection_plan(const FolderComparison& comparison, const std::set<std::string>& selection,
+                    const std::function<std::optional<OpKind>(const CompareNode&, const std::vector<std::string>&)>& decide) {
+    const SelectionTest selected(selection);
+    std::vector<std::string> one(1);
+    Plan plan;
+    std::vector<const CompareNode*> ancestors;
+    collect_plan_ops(comparison, comparison.root, ancestors,
+                     [&](const CompareNode& node) -> std::optional<OpKind> {
+                         if (!selected(node.rel_path)) return std::nullopt;
+                         one[0] = node.rel_path;
+                         return decide(node, one);
+                     },
+                     plan.ops, plan.errors);
+    return plan;
+}
+
+Plan copy_plan(const FolderComparison& comparison, const std::set<std::string>& selection, bool toward_right) {
+    return selection_plan(comparison, selection, [&](const CompareNode& n, const std::vector<std::string>& one) {
+        return copy_selection_decision(n, toward_right, one);
+    });
+}
+
+// One pass for the left side, then one for the right, as the engine does.
+Plan delete_plan(const FolderComparison& comparison, const std::set<std::string>& selection, bool on_left,
+                 bool on_right) {
+    Plan plan;
+    for (bool left : {true, false}) {
+        if (left ? !on_left : !on_right) continue;
+        Plan pass = selection_plan(comparison, selection, [&](const CompareNode& n, const std::vector<std::string>& one) {
+            return delete_selection_decision(n, left, one);
+        });
+        plan.ops.insert(plan.ops.end(), std::make_move_iterator(pass.ops.begin()), std::make_move_iterator(pass.ops.end()));
+        plan.errors.insert(plan.errors.end(), std::make_move_iterator(pass.errors.begin()),
+                           std::make_move_iterator(pass.errors.end()));
+    }
+    return plan;
 }
 
 bool refuse_file_change(const FolderView& tab) { return !tab.comparison || tab.file_job.has_value(); }
@@ -147,7 +192,7 @@ void submit_folder_paths(FolderView& tab, ViewContext& ctx, GuiContext& gui) {
 
 void copy_selection(FolderView& tab, bool toward_right) {
     if (refuse_file_change(tab)) return;
-    Plan plan = build_copy_plan(*tab.comparison, covering_selection(tab.selection), toward_right);
+    Plan plan = copy_plan(*tab.comparison, tab.selection, toward_right);
     if (plan.ops.empty()) {
         push_log_text(tab.log, "Não há nada para copiar na seleção (itens iguais não são copiados).");
         return;
@@ -158,7 +203,7 @@ void copy_selection(FolderView& tab, bool toward_right) {
 
 void delete_selection(FolderView& tab, bool on_left, bool on_right) {
     if (refuse_file_change(tab)) return;
-    Plan plan = build_delete_plan(*tab.comparison, covering_selection(tab.selection), on_left, on_right);
+    Plan plan = delete_plan(*tab.comparison, tab.selection, on_left, on_right);
     if (plan.ops.empty()) return;
     tab.pending = PendingOperation{"Excluir", std::move(plan.ops), std::move(plan.errors)};
 }

@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "engine/folder.h"
+#include "engine/plan.h"
 #include "support/test_support.h"
 #include "ui/folder/folder_model.h"
 #include "ui/harness.h"
@@ -223,6 +224,46 @@ TEST(FolderModel, CopyAndDeletePlansOfTheSelection) {
     EXPECT_EQ(tab.pending->heading, "Excluir");
     ASSERT_EQ(tab.pending->ops.size(), 1u);
     EXPECT_EQ(tab.pending->ops[0].kind, OpKind::DeleteRight);
+}
+
+// The tab finds the selected nodes by their prefixes; the plans must be the
+// engine builders' own, whatever the selection holds.
+TEST(FolderModel, SelectionPlansAreTheEngineBuildersPlans) {
+    CompareNode bad = file_node("b/ruim", EntryStatus::ReadError);
+    bad.error = "negado";
+    FolderView tab = view();
+    CompareNode only_left = folder_node("n", {file_node("n/x", EntryStatus::LeftOnly)});
+    only_left.right.reset();
+    accept_folder_comparison(
+        tab, tree({folder_node("a", {file_node("a/1", EntryStatus::LeftNewer), file_node("a/2", EntryStatus::Same),
+                                     folder_node("a/s", {file_node("a/s/3", EntryStatus::RightNewer)})}),
+                   folder_node("a!", {file_node("a!/4", EntryStatus::Different)}),
+                   folder_node("b", {bad, file_node("b/5", EntryStatus::RightOnly)}), only_left,
+                   file_node("c", EntryStatus::LeftOnly)}));
+    const std::vector<std::set<std::string>> selections = {
+        {"a"}, {"a/s/3", "a"}, {"a!/4", "a/1"}, {"b", "n"}, {"a", "a!", "b", "c", "n"}, {"a/s", "c"}, {}};
+    for (const auto& sel : selections) {
+        const std::vector<std::string> paths(sel.begin(), sel.end());
+        tab.selection = sel;
+        for (bool right : {true, false}) {
+            const Plan want = build_copy_plan(*tab.comparison, paths, right);
+            tab.pending.reset();
+            copy_selection(tab, right);
+            EXPECT_EQ(tab.pending ? tab.pending->ops : std::vector<PlanOp>{}, want.ops);
+            if (tab.pending) {
+                EXPECT_EQ(tab.pending->read_errors, want.errors);
+            }
+        }
+        for (auto [l, r] : {std::pair{true, false}, {false, true}, {true, true}}) {
+            const Plan want = build_delete_plan(*tab.comparison, paths, l, r);
+            tab.pending.reset();
+            delete_selection(tab, l, r);
+            EXPECT_EQ(tab.pending ? tab.pending->ops : std::vector<PlanOp>{}, want.ops);
+            if (tab.pending) {
+                EXPECT_EQ(tab.pending->read_errors, want.errors);
+            }
+        }
+    }
 }
 
 TEST(FolderModel, OpeningItemsOpensPairsOfTheirKindOrTogglesFolders) {
