@@ -238,7 +238,7 @@ void folder_rows_area(FolderView& tab, GuiContext& gui, ViewContext& ctx, ImVec2
     ImDrawList* dl = ImGui::GetWindowDrawList();
     const FolderListFrame f = folder_virtual_list(
         *tab.list_state, rows.size(), kFolderRowHeight, ImVec2(width, view_h), [&](const FolderListRow& r) {
-            const VisibleRow& row = rows[r.index];
+            const FolderListEntry& row = rows[r.index];
             const CompareNode& node = *row.node;
             paint_folder_row(dl, ctx.palette, columns, r.min, ImVec2(r.min.x + row_width, r.max.y),
                              FolderRowPaint{node, row.depth, tab.selection.count(node.rel_path) > 0,

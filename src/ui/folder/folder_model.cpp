@@ -99,6 +99,26 @@ Plan delete_plan(const FolderComparison& comparison, const std::set<std::string>
     return plan;
 }
 
+// The children kept by the filter, in order, and below each open folder its
+// own rows: the rule of the engine's visible rows.
+bool kept(const CompareNode& child, FolderFilter filter) {
+    switch (filter) {
+        case FolderFilter::All: return true;
+        case FolderFilter::Differences: return child.has_differences();
+        case FolderFilter::Equal: return child.has(EntryStatus::Same);
+    }
+    return true;
+}
+
+void list_rows(const CompareNode& node, std::size_t depth, FolderFilter filter, const std::set<std::string>& open,
+               std::vector<FolderListEntry>& rows) {
+    for (const CompareNode& child : node.children) {
+        if (!kept(child, filter)) continue;
+        rows.push_back(FolderListEntry{&child, depth});
+        if (child.is_dir && open.count(child.rel_path)) list_rows(child, depth + 1, filter, open, rows);
+    }
+}
+
 bool refuse_file_change(const FolderView& tab) { return !tab.comparison || tab.file_job.has_value(); }
 
 }  // namespace
@@ -264,11 +284,11 @@ void collapse_all_folders(FolderView& tab) {
     ++tab.generation;
 }
 
-const std::vector<VisibleRow>& folder_visible_rows(FolderView& tab) {
+const std::vector<FolderListEntry>& folder_visible_rows(FolderView& tab) {
     FolderRowsCache& c = tab.rows_cache;
     if (c.generation != tab.generation || c.filter != tab.filter) {
         c.rows.clear();
-        if (tab.comparison) visible_rows(tab.comparison->root, 0, tab.filter, tab.expanded_folders, c.rows);
+        if (tab.comparison) list_rows(tab.comparison->root, 0, tab.filter, tab.expanded_folders, c.rows);
         c.generation = tab.generation;
         c.filter = tab.filter;
     }
@@ -356,7 +376,7 @@ void dispatch_row_action(FolderView& tab, std::vector<AppAction>& actions, const
 
 void select_all_visible(FolderView& tab) {
     tab.selection.clear();
-    for (const VisibleRow& row : folder_visible_rows(tab)) tab.selection.insert(tab.selection.end(), row.node->rel_path);
+    for (const FolderListEntry& row : folder_visible_rows(tab)) tab.selection.insert(tab.selection.end(), row.node->rel_path);
 }
 
 void move_anchor(FolderView& tab, bool down) {

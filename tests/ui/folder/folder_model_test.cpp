@@ -66,7 +66,7 @@ FolderView view() {
 
 std::vector<std::string> row_paths(FolderView& tab) {
     std::vector<std::string> out;
-    for (const VisibleRow& r : folder_visible_rows(tab)) out.push_back(r.node->rel_path);
+    for (const FolderListEntry& r : folder_visible_rows(tab)) out.push_back(r.node->rel_path);
     return out;
 }
 

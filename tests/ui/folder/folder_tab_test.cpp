@@ -325,5 +325,89 @@ TEST(FolderTab, RowsDescribeThemselvesAndTheTabSurvivesATinyWindow) {
     h.frames(3);
 }
 
+// The centre of entry `index` of the open context menu.
+std::optional<ImVec2> menu_entry(std::size_t index) {
+    ImGuiContext& g = *ImGui::GetCurrentContext();
+    if (g.OpenPopupStack.Size == 0 || !g.OpenPopupStack[0].Window) return std::nullopt;
+    const ImGuiWindow* w = g.OpenPopupStack[0].Window;
+    const ImGuiStyle& style = ImGui::GetStyle();
+    const float step = ImGui::GetTextLineHeight() + style.ItemSpacing.y;
+    return ImVec2(w->Pos.x + w->Size.x * 0.5f,
+                  w->Pos.y + style.WindowPadding.y + step * static_cast<float>(index) + ImGui::GetTextLineHeight() * 0.5f);
+}
+
+TEST(FolderTab, ARowMenuActsOnTheSelectionUnlessTheTreeChangedMeanwhile) {
+    Trees t;
+    Headless h;
+    h.start();
+    FolderView& tab = open_folder_tab(h, t.left, t.right);
+    ASSERT_TRUE(settle(h, tab));
+    h.frames(2);
+    const auto row = described_item(ItemRole::Row, "so-direita.txt: só na direita");
+    ASSERT_TRUE(row);
+    h.click(row->centre(), 1);
+    EXPECT_EQ(tab.selection, (std::set<std::string>{"so-direita.txt"}));
+    h.frames(2);
+    auto entry = menu_entry(4);  // "Excluir na direita"
+    ASSERT_TRUE(entry);
+    h.click(*entry);
+    ASSERT_TRUE(tab.pending);
+    EXPECT_EQ(tab.pending->heading, "Excluir");
+    ASSERT_EQ(tab.pending->ops.size(), 1u);
+    EXPECT_EQ(tab.pending->ops[0].kind, OpKind::DeleteRight);
+    tab.pending.reset();
+    h.frames(2);
+
+    // The same choice after a new tree arrived is dropped.
+    h.click(row->centre(), 1);
+    h.frames(2);
+    entry = menu_entry(4);
+    ASSERT_TRUE(entry);
+    JobControl control;
+    auto fresh = compare_folders(t.left, t.right, tab.options, control);
+    ASSERT_TRUE(fresh.ok());
+    accept_folder_comparison(tab, std::move(*fresh));
+    h.click(*entry);
+    EXPECT_FALSE(tab.pending);
+}
+
+TEST(FolderTab, ListKeysActOnlyWhenNothingElseHasThem) {
+    Trees t;
+    Headless h;
+    h.start();
+    FolderView& tab = open_folder_tab(h, t.left, t.right);
+    ASSERT_TRUE(settle(h, tab));
+    h.press(Key::A, Modifiers{true, false, false});
+    h.frame();
+    EXPECT_EQ(tab.selection.size(), folder_visible_rows(tab).size());
+    h.press(Key::Delete);
+    h.frame();
+    ASSERT_TRUE(tab.pending);
+    EXPECT_EQ(tab.pending->heading, "Excluir");
+    // With the confirmation open the list keys do nothing.
+    const auto anchor = tab.selection_anchor;
+    h.press(Key::Down);
+    h.frame();
+    EXPECT_EQ(tab.selection_anchor, anchor);
+    tab.pending.reset();
+    h.frames(2);
+
+    // F5 is refused while an error is shown, "Atualizar" still compares.
+    tab.right = t.d.file("nao-ha");
+    h.press(Key::F5);
+    h.frame();
+    ASSERT_TRUE(settle(h, tab));
+    ASSERT_TRUE(tab.error);
+    const std::size_t comparisons = log_count(tab, "Comparando ");
+    h.press(Key::F5);
+    h.frames(2);
+    EXPECT_EQ(log_count(tab, "Comparando "), comparisons);
+    const auto refresh = described_item(ItemRole::Button, "Atualizar");
+    ASSERT_TRUE(refresh);
+    h.click(refresh->centre());
+    EXPECT_EQ(log_count(tab, "Comparando "), comparisons + 1);
+    ASSERT_TRUE(settle(h, tab));
+}
+
 }  // namespace
 }  // namespace miravel
