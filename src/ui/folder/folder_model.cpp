@@ -6,7 +6,6 @@
 #include <cctype>
 #include <functional>
 #include <string_view>
-#include <unordered_set>
 
 #include "engine/atomic_save.h"
 #include "engine/errortext.h"
@@ -38,38 +37,44 @@ bool same_root(const std::string& a, const std::string& b) {
 }
 
 // Whether a node is selected: its path or a folder above it is in the
-// selection. Looked up along the path's "/" prefixes, so a plan over a
-// selection of every row stays linear (the engine's builders compare each
-// node with every selected path).
+// selection. The plan walk visits a folder's nodes right after it, so once a
+// folder is found selected its nodes are known without a look-up; others are
+// looked up along their "/" prefixes. A plan over a selection of every row
+// stays linear (the engine's builders compare each node with every path).
 class SelectionTest {
 public:
-    explicit SelectionTest(const std::set<std::string>& selection) {
-        paths_.reserve(selection.size());
-        for (const std::string& p : selection) paths_.insert(p);
-    }
-    bool operator()(const std::string& rel_path) const {
-        const std::string_view path(rel_path);
-        if (paths_.count(path)) return true;
-        for (std::size_t slash = path.find('/'); slash != std::string_view::npos; slash = path.find('/', slash + 1))
-            if (paths_.count(path.substr(0, slash))) return true;
-        return false;
+    explicit SelectionTest(const std::set<std::string>& selection) : selection_(selection) {}
+    bool operator()(const CompareNode& node) {
+        const std::string& path = node.rel_path;
+        if (!cover_.empty() && path.size() > cover_.size() && path[cover_.size()] == '/' &&
+            path.compare(0, cover_.size(), cover_) == 0)
+            return true;
+        bool found = selection_.count(path) > 0;
+        for (std::size_t slash = path.find('/'); !found && slash != std::string::npos; slash = path.find('/', slash + 1)) {
+            key_.assign(path, 0, slash);
+            found = selection_.count(key_) > 0;
+        }
+        if (found && node.is_dir) cover_ = path;
+        return found;
     }
 
 private:
-    std::unordered_set<std::string_view> paths_;
+    const std::set<std::string>& selection_;
+    std::string cover_;
+    std::string key_;
 };
 
 // The engine's plan for the selection: each selected node is handed to the
 // engine's own decision as the one selected path.
 Plan selection_plan(const FolderComparison& comparison, const std::set<std::string>& selection,
                     const std::function<std::optional<OpKind>(const CompareNode&, const std::vector<std::string>&)>& decide) {
-    const SelectionTest selected(selection);
+    SelectionTest selected(selection);
     std::vector<std::string> one(1);
     Plan plan;
     std::vector<const CompareNode*> ancestors;
     collect_plan_ops(comparison, comparison.root, ancestors,
                      [&](const CompareNode& node) -> std::optional<OpKind> {
-                         if (!selected(node.rel_path)) return std::nullopt;
+                         if (!selected(node)) return std::nullopt;
                          one[0] = node.rel_path;
                          return decide(node, one);
                      },
