@@ -69,7 +69,7 @@ std::string row_status_text(const CompareNode& node) {
 }
 
 std::string entry_display_name(const CompareNode& node, const ListingEntry& entry) {
-    const std::string& name = entry.name.empty() ? node.name : entry.name;
+    const std::string& name = node.name;  // both sides' entries have the node's name
     return entry.is_link ? fmt::format("{} (atalho)", name) : name;
 }
 
