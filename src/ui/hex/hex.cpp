@@ -148,7 +148,7 @@ void HexView::ui(GuiContext& gui, ViewContext& ctx) {
     } else if (hex_shown_rows(*this) == 0) {
         message_panel(palette, "Nenhuma diferença", "Os arquivos têm os mesmos bytes.", false);
     } else {
-        hex_rows_area(*this, palette);
+        hex_rows_area(*this, palette, body);
     }
     ImGui::EndGroup();
     ImGui::SetCursorScreenPos(ImVec2(min.x, min.y + body.y));

@@ -2,6 +2,8 @@
 // The binary comparison tab: two files byte by byte in rows of 16, side by
 // side, differing bytes highlighted, compared on a worker of its own.
 
+#include <imgui.h>
+
 #include <array>
 #include <cstdint>
 #include <optional>
@@ -50,6 +52,6 @@ std::uint64_t hex_shown_rows(const HexView& tab);
 std::uint64_t hex_data_row(const HexView& tab, std::uint64_t shown);
 
 // The rows area of the body (hex_body.cpp).
-void hex_rows_area(HexView& tab, const Palette& palette);
+void hex_rows_area(HexView& tab, const Palette& palette, ImVec2 size);
 
 }  // namespace miravel

@@ -91,15 +91,14 @@ void paint_row(ImDrawList* painter, const HexView& tab, const Palette& palette, 
 
 }  // namespace
 
-void hex_rows_area(HexView& tab, const Palette& palette) {
+void hex_rows_area(HexView& tab, const Palette& palette, ImVec2 size) {
     RowGeometry g;
     g.mono13 = font_of(FontFamily::Monospace, 13.0f);
     g.mono12 = font_of(FontFamily::Monospace, 12.0f);
     g.c = std::max(g.mono13->CalcTextSizeA(13.0f, FLT_MAX, 0.0f, "0").x, 1.0f);
 
     const ImVec2 min = ImGui::GetCursorScreenPos();
-    const ImVec2 avail(std::max(ImGui::GetContentRegionAvail().x, 1.0f),
-                       std::max(ImGui::GetContentRegionAvail().y - 22.0f, 1.0f));
+    const ImVec2 avail(std::max(size.x, 1.0f), std::max(size.y, 1.0f));
     const float row_width = std::max(avail.x - 14.0f, 156.0f * g.c + 12.0f);
     const ImVec2 max(min.x + avail.x, min.y + avail.y);
     // The scrollbar goes under the rows, so the rows' height is known first.

@@ -238,7 +238,7 @@ void TableView::ui(GuiContext& gui, ViewContext& ctx) {
         message_panel(palette, "Escolha duas tabelas",
                       "Arquivos CSV ou TSV. Pastas de trabalho do Excel precisam ser exportadas para CSV.", false);
     } else {
-        table_grid(*this, palette);
+        table_grid(*this, palette, body);
     }
     ImGui::EndGroup();
     ImGui::SetCursorScreenPos(ImVec2(min.x, min.y + body.y));

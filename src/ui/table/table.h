@@ -2,6 +2,8 @@
 // The table comparison tab: two CSV or TSV files as grids side by side, row
 // against row by order or by a key column, the differing cells marked.
 
+#include <imgui.h>
+
 #include <array>
 #include <cstdint>
 #include <optional>
@@ -64,6 +66,6 @@ void table_refresh_caches(TableView& tab);
 
 // The grid (table_grid.cpp): header band and rows, or the header and the
 // "Nenhuma diferença" panel when no row is shown.
-void table_grid(TableView& tab, const Palette& palette);
+void table_grid(TableView& tab, const Palette& palette, ImVec2 size);
 
 }  // namespace miravel

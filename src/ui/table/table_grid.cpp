@@ -114,12 +114,11 @@ void paint_row(ImDrawList* painter, const TableView& tab, const Palette& palette
 
 }  // namespace
 
-void table_grid(TableView& tab, const Palette& palette) {
+void table_grid(TableView& tab, const Palette& palette, ImVec2 size) {
     table_refresh_caches(tab);
     ImDrawList* painter = ImGui::GetWindowDrawList();
     const ImVec2 min = ImGui::GetCursorScreenPos();
-    const ImVec2 avail(std::max(ImGui::GetContentRegionAvail().x, 1.0f),
-                       std::max(ImGui::GetContentRegionAvail().y - 22.0f, 1.0f));
+    const ImVec2 avail(std::max(size.x, 1.0f), std::max(size.y, 1.0f));
     GridGeometry g;
     g.side_width = kGutter;
     for (float w : tab.column_widths) g.side_width += w;
@@ -132,6 +131,7 @@ void table_grid(TableView& tab, const Palette& palette) {
     g.clip_min = min.x;
     g.clip_max = min.x + avail.x;
 
+    ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(ImGui::GetStyle().ItemSpacing.x, 0.0f));
     painter->PushClipRect(min, ImVec2(min.x + avail.x, min.y + kHeaderHeight), true);
     paint_header(painter, tab, palette, g, min.y);
     painter->PopClipRect();
@@ -140,6 +140,7 @@ void table_grid(TableView& tab, const Palette& palette) {
     const bool filtered = tab.differences_only;
     const std::uint64_t shown = filtered ? tab.differing.size() : tab.rows.size();
     if (shown == 0) {
+        ImGui::PopStyleVar();
         message_panel(palette, "Nenhuma diferença", "As tabelas têm os mesmos valores.", false);
         return;
     }
@@ -156,7 +157,6 @@ void table_grid(TableView& tab, const Palette& palette) {
     }
     std::string scratch;
     const ImVec2 rows_min = ImGui::GetCursorScreenPos();
-    ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(ImGui::GetStyle().ItemSpacing.x, 0.0f));
     const VirtualListFrame frame = virtual_list(
         "tablerows", tab.list, shown, kGridRowHeight, ImVec2(avail.x, list_height), [&](const VisibleRow& row) {
             const std::size_t index = filtered ? tab.differing[row.index] : static_cast<std::size_t>(row.index);
