@@ -7,7 +7,7 @@
 namespace miravel {
 namespace {
 
-using Rows = std::vector<TableRow>;
+using Rows = std::vector<std::vector<std::string>>;
 
 TEST(SniffDelimiter, MostFrequentInTheFirstLineWithTies) {
     struct Case {
@@ -124,7 +124,7 @@ TEST(LoadTable, DelimiterByExtensionOrSniffing) {
 TableData table(Rows rows, std::size_t width) {
     TableData t;
     for (std::size_t i = 0; i < width; ++i) t.columns.push_back(column_letters(i));
-    t.rows = std::move(rows);
+    for (const auto& r : rows) t.rows.push_back(r);
     return t;
 }
 
@@ -191,8 +191,8 @@ TEST(CompareTables, ByOrderAlignsWholeRows) {
 }
 
 TEST(CompareTableRow, CaseAndSpacesCount) {
-    Rows l = {{"Ana", "1 ", "x"}};
-    Rows r = {{"ana", "1", "x"}, {"Ana", "1 "}};
+    const TableRows l = table({{"Ana", "1 ", "x"}}, 3).rows;
+    const TableRows r = table({{"ana", "1", "x"}, {"Ana", "1 "}}, 3).rows;
     TableDiffRow d = compare_table_row(l, r, 0, 0, 4);
     EXPECT_EQ(d.kind, Changed);
     EXPECT_EQ(d.differs, (std::vector<bool>{true, true, false, false}));

@@ -27,7 +27,7 @@ std::size_t scalar_count(std::string_view text) {
     return n;
 }
 
-const std::vector<std::string>& widest_columns(const std::pair<TableData, TableData>& t) {
+const TableColumns& widest_columns(const std::pair<TableData, TableData>& t) {
     return t.second.columns.size() > t.first.columns.size() ? t.second.columns : t.first.columns;
 }
 

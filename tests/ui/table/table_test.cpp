@@ -105,7 +105,7 @@ TEST(TableTab, KeyColumnPairsDuplicatesInOrderAndIsDroppedWhenItGoes) {
 TEST(TableTab, ColumnWidthsAndFilteredScroll) {
     TableData left;
     left.columns = {"a", "nome muito comprido de coluna"};
-    left.rows = {{"ção", std::string(100, 'x')}};
+    left.rows.push_back({"ção", std::string(100, 'x')});
     TableData right;
     right.columns = {"a", "b", "c"};
     const auto widths = table_column_widths(left, right);
