@@ -22,6 +22,10 @@ Result<CsvRecords> read_csv_records(std::string_view text, char delimiter, std::
     const std::size_t n = text.size();
     CsvRecords out;
     if (n > TableRows::kMaxText) return make_err(std::string("o texto é grande demais para uma tabela"));
+    // Every cell ends at a delimiter or a line end, or at the end of the text.
+    std::size_t stops_seen = 1;
+    for (char c : text) stops_seen += c == delimiter || c == '\n' || c == '\r';
+    out.records.reserve_cells(stops_seen);
     std::size_t pos = 0;
     while (pos < n) {
         if (text[pos] == '\n' || text[pos] == '\r') {  // an empty line
@@ -64,6 +68,7 @@ Result<CsvRecords> read_csv_records(std::string_view text, char delimiter, std::
             break;
         }
     }
+    out.records.shrink_to_fit();
     return out;
 }
 

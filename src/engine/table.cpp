@@ -71,13 +71,20 @@ Result<TableData> parse_table(std::string_view text, char delimiter, bool header
     std::size_t width = 0;
     for (std::size_t i = 0; i < records.size(); ++i) width = std::max(width, records[i].size());
     TableData table;
-    if (header && !records.empty()) {
+    if (header && !records.empty() && records[0].size() * 2 > records.total_cells()) {
+        // A header holding most of the cells keeps the store; the few data
+        // rows are copied out, so no large record is ever held twice.
+        TableRows data = records.copy_from(1);
+        table.columns = TableColumns::from_store(std::move(records), width);
+        table.rows = std::move(data);
+    } else if (header && !records.empty()) {
         table.columns = TableColumns::from_header(records[0], width);
         records.drop_front(1);
+        table.rows = std::move(records);
     } else {
         table.columns = TableColumns::lettered(width);
+        table.rows = std::move(records);
     }
-    table.rows = std::move(records);
     return table;
 }
 

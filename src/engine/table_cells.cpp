@@ -44,6 +44,27 @@ void TableRows::extend_last(std::string_view cell) {
     end_record();
 }
 
+void TableRows::shrink_to_fit() {
+    text_.shrink_to_fit();
+    ends_.shrink_to_fit();
+    starts_.shrink_to_fit();
+}
+
+TableRows TableRows::copy_from(std::size_t first) const {
+    TableRows out;
+    std::size_t cells = 0;
+    for (std::size_t r = first; r < size(); ++r) cells += cell_count(r);
+    out.reserve_cells(cells);
+    for (std::size_t r = first; r < size(); ++r) {
+        for (std::size_t i = 0; i < cell_count(r); ++i) {
+            out.append(cell_text(r, i));
+            out.end_cell();
+        }
+        out.end_record();
+    }
+    return out;
+}
+
 void TableRows::drop_front(std::size_t n) { first_ += std::min(n, size()); }
 
 std::size_t TableRows::memory_bytes() const {
@@ -94,6 +115,13 @@ TableColumns TableColumns::from_header(const TableRow& header, std::size_t count
         c.names_.end_cell();
     }
     c.names_.end_record();
+    c.count_ = count;
+    return c;
+}
+
+TableColumns TableColumns::from_store(TableRows&& store, std::size_t count) {
+    TableColumns c;
+    c.names_ = std::move(store);
     c.count_ = count;
     return c;
 }

@@ -75,6 +75,11 @@ public:
     void push_back(std::initializer_list<std::string_view> cells);
     // Adds a cell to the last record (starting one when there is none).
     void extend_last(std::string_view cell);
+    void reserve_cells(std::size_t n) { ends_.reserve(n); }
+    void shrink_to_fit();
+    std::size_t total_cells() const { return ends_.size() - starts_[first_]; }
+    // The records from `first` on, in a store of their own.
+    TableRows copy_from(std::size_t first) const;
     // Drops the first `n` records (their cells stay in the buffer).
     void drop_front(std::size_t n);
 
@@ -119,6 +124,8 @@ public:
     static TableColumns lettered(std::size_t count);
     // The first record of `rows` as names, `count` columns in all.
     static TableColumns from_header(const TableRow& header, std::size_t count);
+    // The same, taking over the whole store whose first record is the header.
+    static TableColumns from_store(TableRows&& store, std::size_t count);
 
     std::size_t memory_bytes() const { return names_.memory_bytes(); }
 

@@ -56,6 +56,7 @@ TEST(ParseTable, RecordsQuotesAndRaggedRows) {
          {{"a b", "c"}, {"d\""}}},
         {"tab delimiter keeps commas", "a,b\tc\n", '\t', false, {"A", "B"}, {{"a,b", "c"}}},
         {"header padded from a later row", "h\n1,2\n", ',', true, {"h", ""}, {{"1", "2"}}},
+        {"header wider than the rows", "a,b,c,d\n1\n\"2\"\"\",\n", ',', true, {"a", "b", "c", "d"}, {{"1"}, {"2\"", ""}}},
     };
     for (const auto& c : cases) {
         auto t = parse_table(c.text, c.delimiter, c.header);
