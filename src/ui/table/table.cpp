@@ -98,7 +98,9 @@ void table_previous_difference(TableView& tab) {
 }
 
 std::string table_status_line(const TableView& tab) {
-    const auto differing = std::count_if(tab.rows.begin(), tab.rows.end(), row_differs);
+    const std::size_t differing = tab.cached_generation == tab.generation
+                                      ? tab.differing.size()
+                                      : static_cast<std::size_t>(std::count_if(tab.rows.begin(), tab.rows.end(), row_differs));
     return fmt::format("{} de {} linha(s) com diferença · somente leitura   {}", differing, tab.rows.size(),
                        tab.status);
 }
@@ -226,6 +228,7 @@ void TableView::ui(GuiContext& gui, ViewContext& ctx) {
     else if (recompute)
         table_recompute(*this);
 
+    table_refresh_caches(*this);
     const float status_height = tables ? ImGui::GetFrameHeightWithSpacing() : 0.0f;
     const ImVec2 min = ImGui::GetCursorScreenPos();
     const ImVec2 avail = ImGui::GetContentRegionAvail();
