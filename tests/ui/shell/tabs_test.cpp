@@ -60,12 +60,12 @@ TEST(Tabs, TextComparisonAndMergeOnTheSpot) {
     write_file(d.file("c.txt"), "um\ntrês\n");
 
     auto& text = open<TextCompareView>(h, session_of(SessionKind::Text, {d.file("a.txt"), d.file("b.txt")}));
-    EXPECT_EQ(text.outcome.text, "1 de 2 linhas com diferenças.");
-    EXPECT_FALSE(text.outcome.error);
+    EXPECT_TRUE(text.loaded);
+    EXPECT_EQ(text.rows.size(), 2u);
 
     auto& missing = open<TextCompareView>(h, session_of(SessionKind::Text, {d.file("a.txt"), d.file("nada.txt")}));
-    EXPECT_TRUE(missing.outcome.error);
-    EXPECT_NE(missing.outcome.text.find(d.file("nada.txt")), std::string::npos);
+    ASSERT_TRUE(missing.load_error);
+    EXPECT_NE(missing.load_error->find(d.file("nada.txt")), std::string::npos);
 
     auto& merge = open<TextMergeView>(
         h, session_of(SessionKind::TextMerge, {d.file("a.txt"), d.file("base.txt"), d.file("c.txt")}));
@@ -127,12 +127,14 @@ TEST(Tabs, FolderComparisonRunsOnAWorker) {
     auto& folder = open<FolderView>(h, session_of(SessionKind::Folder, {d.file("e"), d.file("d")}));
     EXPECT_TRUE(folder.is_busy());
     ASSERT_TRUE(settle(h));
-    EXPECT_EQ(folder.outcome.text, "1 iguais, 0 diferentes, 1 só na esquerda, 1 só na direita, 0 erros.");
-    EXPECT_TRUE(folder.result.has_value());
+    ASSERT_TRUE(folder.comparison.has_value());
+    ASSERT_FALSE(folder.log.empty());
+    EXPECT_NE(folder.log.back().find("Comparação concluída: 1 iguais, 0 diferentes, 1 só na esquerda, 1 só na direita"),
+              std::string::npos);
 
     auto& gone = open<FolderView>(h, session_of(SessionKind::Folder, {d.file("e"), d.file("nao-ha")}));
     ASSERT_TRUE(settle(h));
-    EXPECT_TRUE(gone.outcome.error);
+    EXPECT_TRUE(gone.error.has_value());
 
     auto& nested = open<SyncView>(h, session_of(SessionKind::FolderSync, {d.file("e"), d.file("e/../e")}));
     ASSERT_TRUE(settle(h));
