@@ -22,6 +22,7 @@
 #include "ui/shell/fonts.h"
 #include "ui/shell/theme.h"
 #include "ui/table/table.h"
+#include "ui/widgets/virtual_list.h"
 
 namespace {
 
@@ -137,7 +138,7 @@ void BM_HexFrame(benchmark::State& state) {
     const std::uint64_t rows = (64u * 1024 * 1024) / 16;
     const std::uint64_t at = rows * static_cast<std::uint64_t>(state.range(0)) / 100;
     for (auto _ : state) {
-        tab.list.position = ListPosition{std::min(at, rows - 40), 0.0f};
+        tab.list->position = ListPosition{std::min(at, rows - 40), 0.0f};
         frame().run(tab);
     }
     state.SetLabel(fmt::format("row {}", at));
@@ -208,7 +209,7 @@ void BM_TableFrame(benchmark::State& state) {
     TableView& tab = table_tab();
     const std::uint64_t at = tab.rows.size() * static_cast<std::uint64_t>(state.range(0)) / 100;
     for (auto _ : state) {
-        tab.list.position = ListPosition{std::min<std::uint64_t>(at, tab.rows.size() - 40), 0.0f};
+        tab.list->position = ListPosition{std::min<std::uint64_t>(at, tab.rows.size() - 40), 0.0f};
         frame().run(tab);
     }
     state.counters["vertices"] = frame().vertices;

@@ -8,12 +8,17 @@
 #include "ui/hex/file_view_chrome.h"
 #include "ui/hex/hex_model.h"
 #include "ui/shell/sessions.h"
+#include "ui/widgets/virtual_list.h"
 #include "ui/widgets/widgets.h"
 
 namespace miravel {
 
 HexView::HexView(Session session)
-    : opened(std::move(session)), paths{session_slot(opened, 0), session_slot(opened, 1)} {}
+    : opened(std::move(session)),
+      paths{session_slot(opened, 0), session_slot(opened, 1)},
+      list(std::make_unique<VirtualListState>()) {}
+
+HexView::~HexView() = default;
 
 std::string HexView::title() const { return session_title(*session()); }
 

@@ -12,13 +12,18 @@
 #include "engine/hexdiff.h"
 #include "ui/shell/jobs.h"
 #include "ui/shell/tab.h"
-#include "ui/widgets/virtual_list.h"
+#include <memory>
 
 namespace miravel {
+
+// Kept out of this header: the folder engine declares a row record under the
+// name of the list's own row record.
+struct VirtualListState;
 
 class HexView final : public Tab {
 public:
     explicit HexView(Session session);
+    ~HexView() override;
     std::string title() const override;
     std::optional<Session> session() const override;
     void ui(GuiContext& gui, ViewContext& ctx) override;
@@ -35,7 +40,7 @@ public:
     bool differences_only = false;
     bool scroll_to_cursor = false;
 
-    VirtualListState list;
+    std::unique_ptr<VirtualListState> list;
     float hoffset = 0.0f;
 };
 

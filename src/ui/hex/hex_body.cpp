@@ -10,6 +10,7 @@
 #include "ui/hex/hex.h"
 #include "ui/hex/hex_model.h"
 #include "ui/shell/fonts.h"
+#include "ui/widgets/virtual_list.h"
 
 namespace miravel {
 
@@ -114,14 +115,14 @@ void hex_rows_area(HexView& tab, const Palette& palette, ImVec2 size) {
                 ? static_cast<std::uint64_t>(std::lower_bound(rows.begin(), rows.end(), tab.cursor) - rows.begin())
                 : tab.cursor;
         const double points = std::max(0.0, static_cast<double>(u) * kHexRowHeight - list_height / 3.0);
-        tab.list.target.reset();
-        tab.list.position = list_position_scrolled(ListPosition{}, points, shown, kHexRowHeight, list_height);
+        tab.list->target.reset();
+        tab.list->position = list_position_scrolled(ListPosition{}, points, shown, kHexRowHeight, list_height);
     }
 
     ImDrawList* painter = ImGui::GetWindowDrawList();
     const float hoffset = tab.hoffset;
     const VirtualListFrame frame =
-        virtual_list("hexrows", tab.list, shown, kHexRowHeight, ImVec2(avail.x, list_height),
+        virtual_list("hexrows", *tab.list, shown, kHexRowHeight, ImVec2(avail.x, list_height),
                      [&](const VisibleRow& row) {
                          paint_row(painter, tab, palette, g, hex_data_row(tab, row.index),
                                    ImVec2(row.min.x - hoffset, row.min.y), row_width);

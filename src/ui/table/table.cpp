@@ -9,6 +9,7 @@
 #include "ui/hex/file_view_chrome.h"
 #include "ui/hex/hex_model.h"
 #include "ui/shell/sessions.h"
+#include "ui/widgets/virtual_list.h"
 #include "ui/widgets/widget_paint.h"
 #include "ui/widgets/widgets.h"
 
@@ -34,7 +35,11 @@ const TableColumns& widest_columns(const std::pair<TableData, TableData>& t) {
 }  // namespace
 
 TableView::TableView(Session session)
-    : opened(std::move(session)), paths{session_slot(opened, 0), session_slot(opened, 1)} {}
+    : opened(std::move(session)),
+      paths{session_slot(opened, 0), session_slot(opened, 1)},
+      list(std::make_unique<VirtualListState>()) {}
+
+TableView::~TableView() = default;
 
 std::string TableView::title() const { return session_title(*session()); }
 

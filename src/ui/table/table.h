@@ -13,13 +13,18 @@
 
 #include "engine/table.h"
 #include "ui/shell/tab.h"
-#include "ui/widgets/virtual_list.h"
+#include <memory>
 
 namespace miravel {
+
+// Kept out of this header: the folder engine declares a row record under the
+// name of the list's own row record.
+struct VirtualListState;
 
 class TableView final : public Tab {
 public:
     explicit TableView(Session session);
+    ~TableView() override;
     std::string title() const override;
     std::optional<Session> session() const override;
     void ui(GuiContext& gui, ViewContext& ctx) override;
@@ -38,7 +43,7 @@ public:
 
     // Bumped by every load and comparison; what the frame caches is keyed on it.
     std::uint64_t generation = 0;
-    VirtualListState list;
+    std::unique_ptr<VirtualListState> list;
     float hoffset = 0.0f;
 
     // Per-generation caches of the frame.

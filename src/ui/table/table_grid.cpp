@@ -8,6 +8,7 @@
 #include "ui/hex/file_view_chrome.h"
 #include "ui/table/table.h"
 #include "ui/widgets/text_pane.h"
+#include "ui/widgets/virtual_list.h"
 #include "ui/widgets/widgets.h"
 
 namespace miravel {
@@ -152,13 +153,13 @@ void table_grid(TableView& tab, const Palette& palette, ImVec2 size) {
                                                   tab.differing.begin())
                      : tab.cursor;
         const double points = std::max(0.0, static_cast<double>(p) * kGridRowHeight - list_height / 3.0);
-        tab.list.target.reset();
-        tab.list.position = list_position_scrolled(ListPosition{}, points, shown, kGridRowHeight, list_height);
+        tab.list->target.reset();
+        tab.list->position = list_position_scrolled(ListPosition{}, points, shown, kGridRowHeight, list_height);
     }
     std::string scratch;
     const ImVec2 rows_min = ImGui::GetCursorScreenPos();
     const VirtualListFrame frame = virtual_list(
-        "tablerows", tab.list, shown, kGridRowHeight, ImVec2(avail.x, list_height), [&](const VisibleRow& row) {
+        "tablerows", *tab.list, shown, kGridRowHeight, ImVec2(avail.x, list_height), [&](const VisibleRow& row) {
             const std::size_t index = filtered ? tab.differing[row.index] : static_cast<std::size_t>(row.index);
             paint_row(painter, tab, palette, g, index, row.min.y, scratch);
         });

@@ -8,6 +8,7 @@
 #include "ui/hex/hex.h"
 #include "ui/hex/hex_model.h"
 #include "ui/shell/sessions.h"
+#include "ui/widgets/virtual_list.h"
 #include "ui/widget_frame.h"
 
 namespace miravel {
@@ -219,15 +220,15 @@ TEST(HexTab, TinyWindowAndScrollToCursor) {
     EXPECT_EQ(tab.cursor, 4000u);
     EXPECT_FALSE(tab.scroll_to_cursor);
     // The cursor row sits a third of the way down the rows.
-    EXPECT_GT(tab.list.position.top_row, 3900u);
-    EXPECT_LT(tab.list.position.top_row, 4000u);
+    EXPECT_GT(tab.list->position.top_row, 3900u);
+    EXPECT_LT(tab.list->position.top_row, 4000u);
 
     HexFrame tiny(ImVec2(200, 150));
     tiny.draw(tab);
     tab.differences_only = true;
     tab.scroll_to_cursor = true;
     tiny.draw(tab);
-    EXPECT_EQ(tab.list.position.top_row, 0u);
+    EXPECT_EQ(tab.list->position.top_row, 0u);
 }
 
 }  // namespace

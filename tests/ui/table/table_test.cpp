@@ -2,6 +2,7 @@
 
 #include "support/test_support.h"
 #include "ui/shell/sessions.h"
+#include "ui/widgets/virtual_list.h"
 #include "ui/table/table.h"
 #include "ui/widget_frame.h"
 
@@ -128,13 +129,13 @@ TEST(TableTab, ColumnWidthsAndFilteredScroll) {
     EXPECT_EQ(tab.cursor, 2500u);
     TableFrame f;
     f.draw(tab);
-    EXPECT_GT(tab.list.position.top_row, 2400u);
-    EXPECT_LT(tab.list.position.top_row, 2500u);
+    EXPECT_GT(tab.list->position.top_row, 2400u);
+    EXPECT_LT(tab.list->position.top_row, 2500u);
     EXPECT_TRUE(test::has_colour(f.frame.draw_list(), f.frame.palette.u32(slot::kRedFaint)));
     tab.differences_only = true;
     tab.scroll_to_cursor = true;
     f.draw(tab);
-    EXPECT_EQ(tab.list.position.top_row, 0u);
+    EXPECT_EQ(tab.list->position.top_row, 0u);
 
     TableFrame tiny(ImVec2(200, 150));
     tiny.draw(tab);
