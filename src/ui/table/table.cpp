@@ -22,8 +22,8 @@ constexpr const char* kNoKey = "nenhuma (pela ordem)";
 
 bool row_differs(const TableDiffRow& row) { return row.kind != TableRowKind::Same; }
 
-std::size_t scalar_count(std::string_view text) {
-    std::size_t n = 0;
+std::uint32_t scalar_count(std::string_view text) {
+    std::uint32_t n = 0;
     for (unsigned char ch : text) n += (ch & 0xC0) != 0x80;
     return n;
 }
@@ -118,7 +118,7 @@ std::string table_key_label(const TableView& tab) {
 
 std::vector<float> table_column_widths(const TableData& left, const TableData& right) {
     const std::size_t n = std::max(left.columns.size(), right.columns.size());
-    std::vector<std::size_t> chars(n, 0);
+    std::vector<std::uint32_t> chars(n, 0);
     for (const TableData* t : {&left, &right}) {
         for (std::size_t i = 0; i < t->columns.size(); ++i) chars[i] = std::max(chars[i], scalar_count(t->columns[i]));
         const std::size_t rows = std::min(t->rows.size(), kMeasuredRows);
@@ -142,6 +142,8 @@ void table_refresh_caches(TableView& tab) {
         if (row_differs(tab.rows[i])) tab.differing.push_back(i);
     tab.column_widths.clear();
     if (tab.tables) tab.column_widths = table_column_widths(tab.tables->first, tab.tables->second);
+    tab.side_width = 48.0f;
+    for (float w : tab.column_widths) tab.side_width += w;
 }
 
 void TableView::ui(GuiContext& gui, ViewContext& ctx) {

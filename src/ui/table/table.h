@@ -50,6 +50,7 @@ public:
     std::uint64_t cached_generation = ~std::uint64_t{0};
     std::vector<std::size_t> differing;  // indices into rows
     std::vector<float> column_widths;
+    float side_width = 48.0f;  // the row-number gutter and every column of one side
 };
 
 // Reads both tables and compares them.

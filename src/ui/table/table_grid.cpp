@@ -54,7 +54,8 @@ void paint_header(ImDrawList* painter, const TableView& tab, const Palette& pale
         float x = g.left + static_cast<float>(s) * (g.side_width + 16.0f) + kGutter;
         for (std::size_t i = 0; i < tab.column_widths.size(); ++i) {
             const float w = tab.column_widths[i];
-            if (x + w >= g.clip_min && x <= g.clip_max && i < sides[s]->columns.size()) {
+            if (x > g.clip_max) break;
+            if (x + w >= g.clip_min && i < sides[s]->columns.size()) {
                 const std::string& name = sides[s]->columns[i];
                 const std::string text = tab.key_column == i ? "[chave] " + name : std::string();
                 cell_text(painter, ImVec2(x, top), ImVec2(x + w, top + kHeaderHeight),
@@ -121,8 +122,7 @@ void table_grid(TableView& tab, const Palette& palette, ImVec2 size) {
     const ImVec2 min = ImGui::GetCursorScreenPos();
     const ImVec2 avail(std::max(size.x, 1.0f), std::max(size.y, 1.0f));
     GridGeometry g;
-    g.side_width = kGutter;
-    for (float w : tab.column_widths) g.side_width += w;
+    g.side_width = tab.side_width;
     g.content_width = std::max(2.0f * g.side_width + 16.0f, avail.x - 14.0f);
     const bool scrolls = g.content_width + 14.0f > avail.x;
     const float bar = scrolls ? 12.0f : 0.0f;
