@@ -10,6 +10,7 @@
 #include "ui/shell/sessions.h"
 #include "ui/widgets/virtual_list.h"
 #include "ui/widget_frame.h"
+#include "ui/widgets/accessibility.h"
 
 namespace miravel {
 namespace {
@@ -229,6 +230,40 @@ TEST(HexTab, TinyWindowAndScrollToCursor) {
     tab.scroll_to_cursor = true;
     tiny.draw(tab);
     EXPECT_EQ(tab.list->position.top_row, 0u);
+}
+
+TEST(HexTab, ClickInTheFilterThenAllScrollsToTheRow) {
+    TempDir d;
+    std::string a(16 * 3000, 'a'), b = a;
+    for (int row : {10, 2000, 2001}) b[static_cast<std::size_t>(row) * 16] = 'b';
+    write_file(d.file("a"), a);
+    write_file(d.file("b"), b);
+    HexView tab(hex_session(d.file("a"), d.file("b")));
+    tab.align = false;
+    HexFrame f;
+    hex_start_compare(tab, f.frame.gui);
+    f.settle(tab);
+    auto body = [&] {
+        ViewContext ctx{f.config, f.actions, nullptr, f.frame.palette, true};
+        tab.ui(f.frame.gui, ctx);
+    };
+    auto item = described_item(ItemRole::Button, "Diferenças");
+    ASSERT_TRUE(item);
+    f.frame.click(item->centre(), body);
+    ASSERT_TRUE(tab.differences_only);
+    f.frame.frame(body);
+    // The third shown row is data row 2001; the rows start under the path row.
+    EXPECT_EQ(tab.list->position.top_row, 0u);
+    auto path = described_item(ItemRole::TextField, "Arquivo da esquerda");
+    ASSERT_TRUE(path);
+    f.frame.click(ImVec2(300, path->max.y + 8 + 19 * 2 + 9), body);
+    EXPECT_EQ(tab.cursor, 2001u);
+    item = described_item(ItemRole::Button, "Tudo");
+    ASSERT_TRUE(item);
+    f.frame.click(item->centre(), body);
+    EXPECT_FALSE(tab.differences_only);
+    EXPECT_GT(tab.list->position.top_row, 1950u);
+    EXPECT_LT(tab.list->position.top_row, 2001u);
 }
 
 }  // namespace

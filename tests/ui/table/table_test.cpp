@@ -5,6 +5,7 @@
 #include "ui/widgets/virtual_list.h"
 #include "ui/table/table.h"
 #include "ui/widget_frame.h"
+#include "ui/widgets/accessibility.h"
 
 namespace miravel {
 namespace {
@@ -141,6 +142,48 @@ TEST(TableTab, ColumnWidthsAndFilteredScroll) {
     tiny.draw(tab);
     tab.differences_only = false;
     tiny.draw(tab);
+}
+
+TEST(TableTab, ConfirmingAPathLoadsAndRemembersOnlyWithBoth) {
+    TempDir d;
+    write_file(d.file("a.csv"), "id\n1\n");
+    write_file(d.file("b.csv"), "id\n2\n");
+    TableView tab(table_session("", ""));
+    TableFrame f;
+    auto body = [&] {
+        ViewContext ctx{f.config, f.actions, nullptr, f.frame.palette, true};
+        tab.ui(f.frame.gui, ctx);
+    };
+    auto click = [&](const char* label) {
+        f.frame.frame(body);
+        auto item = described_item(ItemRole::Button, label);
+        ASSERT_TRUE(item) << label;
+        f.frame.click(item->centre(), body);
+    };
+    f.frame.gui.answer = d.file("a.csv");
+    click("Procurar: Tabela da esquerda (CSV ou TSV)");
+    EXPECT_EQ(tab.paths[0], d.file("a.csv"));
+    EXPECT_FALSE(tab.tables);
+    EXPECT_TRUE(f.config.recent.empty());
+    EXPECT_TRUE(f.actions.empty());
+
+    f.frame.gui.answer = d.file("b.csv");
+    click("Procurar: Tabela da direita (CSV ou TSV)");
+    ASSERT_TRUE(tab.tables);
+    ASSERT_EQ(f.config.recent.size(), 1u);
+    EXPECT_EQ(f.config.recent[0].paths, (std::vector<std::string>{d.file("a.csv"), d.file("b.csv")}));
+    ASSERT_EQ(f.actions.size(), 1u);
+    EXPECT_EQ(f.actions[0].kind, AppAction::Kind::SaveConfig);
+
+    // "Trocar" reads both again with the sides exchanged, not remembering.
+    f.actions.clear();
+    click("Trocar");
+    EXPECT_EQ(tab.paths[0], d.file("b.csv"));
+    EXPECT_EQ(tab.tables->first.rows[0][0], "2");
+    EXPECT_TRUE(f.actions.empty());
+    // "Diferenças" with every row differing keeps both rows shown.
+    click("Diferenças");
+    EXPECT_TRUE(tab.differences_only);
 }
 
 }  // namespace
