@@ -6,6 +6,7 @@
 
 #include "ui/picture/picture.h"
 #include "ui/shell/fonts.h"
+#include "ui/widgets/accessibility.h"
 #include "ui/widgets/widgets.h"
 
 namespace miravel {
@@ -32,6 +33,7 @@ bool pane(PictureView& tab, const Palette& palette, const char* id, const char* 
     const ImVec2 min = ImGui::GetCursorScreenPos();
     const ImVec2 max(min.x + size.x, min.y + size.y);
     const bool clicked = ImGui::InvisibleButton(id, size);
+    describe_last_item(ItemRole::Row, caption, true, focused);
     ImDrawList* painter = ImGui::GetWindowDrawList();
     painter->AddRectFilled(min, max, kPaneFill, 6.0f);
     if (focused)

@@ -5,6 +5,7 @@
 #include "ui/harness.h"
 #include "ui/picture/picture.h"
 #include "ui/shell/sessions.h"
+#include "ui/widgets/accessibility.h"
 
 namespace miravel {
 namespace {
@@ -105,7 +106,11 @@ TEST(PictureTab, ArrowKeysMoveTheRightPictureOnlyWithFocus) {
     h.frame();
     EXPECT_EQ(tab.settings.offset_x, 0);
 
-    tab.difference_focused = true;
+    const char* caption = "Diferença (clique e use as setas para ajustar o deslocamento)";
+    auto pane = described_item(ItemRole::Row, caption);
+    ASSERT_TRUE(pane);
+    h.click(pane->centre());
+    EXPECT_TRUE(tab.difference_focused);
     for (int i = 0; i < 2; ++i) {
         h.press(Key::Right, Modifiers{.shift = true});
         h.frame();
@@ -116,6 +121,23 @@ TEST(PictureTab, ArrowKeysMoveTheRightPictureOnlyWithFocus) {
     h.press(Key::Up);
     h.frame();
     EXPECT_EQ(tab.settings.offset_y, -1);
+    auto left = described_item(ItemRole::Row, "Esquerda");
+    ASSERT_TRUE(left);
+    h.click(left->centre());
+    EXPECT_FALSE(tab.difference_focused);
+    h.press(Key::Down);
+    h.frame();
+    EXPECT_EQ(tab.settings.offset_y, -1);
+
+    // "Trocar" exchanges the paths and loads again, keeping the settings.
+    auto swap = described_item(ItemRole::Button, "Trocar");
+    ASSERT_TRUE(swap);
+    tab.paths[1] = "";
+    h.click(swap->centre());
+    EXPECT_EQ(tab.paths[0], "");
+    ASSERT_TRUE(tab.pictures);
+    EXPECT_EQ(tab.pictures->first.width, 0u);
+    EXPECT_EQ(tab.settings.offset_x, 20);
 
     PictureSettings s;
     s.offset_x = 2147483640;
