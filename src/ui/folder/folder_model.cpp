@@ -104,26 +104,6 @@ Plan delete_plan(const FolderComparison& comparison, const std::set<std::string>
     return plan;
 }
 
-// The children kept by the filter, in order, and below each open folder its
-// own rows: the rule of the engine's visible rows.
-bool kept(const CompareNode& child, FolderFilter filter) {
-    switch (filter) {
-        case FolderFilter::All: return true;
-        case FolderFilter::Differences: return child.has_differences();
-        case FolderFilter::Equal: return child.has(EntryStatus::Same);
-    }
-    return true;
-}
-
-void list_rows(const CompareNode& node, std::size_t depth, FolderFilter filter, const std::set<std::string>& open,
-               std::vector<FolderListEntry>& rows) {
-    for (const CompareNode& child : node.children) {
-        if (!kept(child, filter)) continue;
-        rows.push_back(FolderListEntry{&child, depth});
-        if (child.is_dir && open.count(child.rel_path)) list_rows(child, depth + 1, filter, open, rows);
-    }
-}
-
 bool refuse_file_change(const FolderView& tab) { return !tab.comparison || tab.file_job.has_value(); }
 
 }  // namespace
@@ -293,7 +273,7 @@ const std::vector<FolderListEntry>& folder_visible_rows(FolderView& tab) {
     FolderRowsCache& c = tab.rows_cache;
     if (c.generation != tab.generation || c.filter != tab.filter) {
         c.rows.clear();
-        if (tab.comparison) list_rows(tab.comparison->root, 0, tab.filter, tab.expanded_folders, c.rows);
+        if (tab.comparison) visible_rows(tab.comparison->root, 0, tab.filter, tab.expanded_folders, c.rows);
         c.generation = tab.generation;
         c.filter = tab.filter;
     }
