@@ -163,13 +163,15 @@ TEST(Tabs, FolderMergeComparesThreeFoldersOnAWorker) {
     auto& merge = open<FolderMergeView>(h, s);
     EXPECT_TRUE(merge.is_busy());
     ASSERT_TRUE(settle(h));
-    EXPECT_FALSE(merge.outcome.error) << merge.outcome.text;
-    ASSERT_EQ(merge.items.size(), 3u);
-    EXPECT_EQ(merge.outcome.text, "3 arquivos: 1 com mudanças, 1 em conflito.");
+    EXPECT_FALSE(merge.error) << *merge.error;
+    ASSERT_TRUE(merge.items);
+    ASSERT_EQ(merge.items->size(), 3u);
+    EXPECT_EQ(merge_summary_text(merge_counts(merge)),
+              "3 arquivo(s) · 1 mudança(s) à esquerda · 0 à direita · 0 mesclável(is) · 1 conflito(s) · 1 pendente(s)");
 
     auto& missing = open<FolderMergeView>(h, session_of(SessionKind::FolderMerge, {d.file("e"), d.file("x"), d.file("d")}));
     ASSERT_TRUE(settle(h));
-    EXPECT_TRUE(missing.outcome.error);
+    EXPECT_TRUE(missing.error);
 }
 
 TEST(Tabs, ClosingABusyTabLeavesItsWorkerAlone) {
