@@ -4,6 +4,8 @@
 // output folder on a second worker after a confirmation. The inputs are only
 // ever read.
 
+#include <imgui.h>
+
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -61,6 +63,8 @@ public:
     std::uint64_t generation = 0;
     std::shared_ptr<FolderListState> list_state = make_folder_list_state();
     std::size_t log_seen = 0;
+    // Where the list's first row area began in the last frame it was drawn.
+    ImVec2 rows_min{0, 0};
     // The item whose decision list is open (one list for all the rows).
     std::optional<std::size_t> decision_item;
 

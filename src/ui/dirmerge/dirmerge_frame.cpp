@@ -300,6 +300,7 @@ void merge_item_list(FolderMergeView& tab, ViewContext& ctx, ImVec2 size, bool e
             if (row.index < visible.size()) merge_rows(tab, palette, row, visible[row.index], w, req);
         });
     ImGui::PopStyleVar();
+    tab.rows_min = f.min;
     if (editable && f.double_clicked && *f.double_clicked < visible.size()) {
         const float path_w = std::max(w - 620.0f, 180.0f);
         if (ImGui::GetIO().MousePos.x < f.min.x + path_w) req.open_item = visible[*f.double_clicked];
