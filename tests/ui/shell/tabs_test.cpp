@@ -136,11 +136,12 @@ TEST(Tabs, FolderComparisonRunsOnAWorker) {
 
     auto& nested = open<SyncView>(h, session_of(SessionKind::FolderSync, {d.file("e"), d.file("e/../e")}));
     ASSERT_TRUE(settle(h));
-    EXPECT_EQ(nested.outcome.text,
+    EXPECT_EQ(nested.error.value_or(""),
               "Uma pasta está dentro da outra (ou são a mesma). Escolha pastas separadas para sincronizar.");
     auto& sync = open<SyncView>(h, session_of(SessionKind::FolderSync, {d.file("e"), d.file("d")}));
     ASSERT_TRUE(settle(h));
-    EXPECT_FALSE(sync.outcome.error);
+    EXPECT_FALSE(sync.error);
+    EXPECT_TRUE(sync.comparison);
 }
 
 TEST(Tabs, FolderMergeComparesThreeFoldersOnAWorker) {
