@@ -192,7 +192,7 @@ void write_banner(const Palette& palette, std::string_view text) {
     ImGui::Dummy(ImVec2(width, 0.0f));
 }
 
-void decision_face(ImDrawList* dl, ImVec2 min, ImVec2 max, MergeDecision decision, bool hot) {
+void decision_face(ImDrawList* dl, ImVec2 min, ImVec2 max, MergeDecision decision, bool hot, Color text) {
     dl->AddRectFilled(min, max, ImGui::GetColorU32(hot ? ImGuiCol_FrameBgHovered : ImGuiCol_FrameBg),
                       ImGui::GetStyle().FrameRounding);
     const float arrow_w = max.y - min.y;
@@ -200,9 +200,9 @@ void decision_face(ImDrawList* dl, ImVec2 min, ImVec2 max, MergeDecision decisio
                       ImGui::GetStyle().FrameRounding, ImDrawFlags_RoundCornersRight);
     ImGui::RenderArrow(dl, ImVec2(max.x - arrow_w + (arrow_w - ImGui::GetFontSize()) * 0.5f,
                                   min.y + (max.y - min.y - ImGui::GetFontSize()) * 0.5f),
-                       ImGui::GetColorU32(ImGuiCol_Text), ImGuiDir_Down, 1.0f);
+                       text.u32(), ImGuiDir_Down, 1.0f);
     cell_text(dl, min, ImVec2(max.x - arrow_w, max.y), merge_decision_label(decision), FontFamily::Proportional,
-              ImGui::GetFontSize(), Color{}, false);
+              ImGui::GetFontSize(), text, false);
 }
 
 struct RowRequests {
@@ -217,8 +217,15 @@ void merge_rows(FolderMergeView& tab, const Palette& palette, const FolderListRo
     ImDrawList* dl = ImGui::GetWindowDrawList();
     const ImVec2 min = row.min;
     const ImVec2 max(min.x + w, row.max.y);
+    // Painted directly, so the disabled look of a running write is applied here.
+    const float alpha = ImGui::GetStyle().Alpha;
+    auto col = [&](std::size_t s) {
+        Color c = palette[s];
+        c.a = static_cast<std::uint8_t>(c.a * alpha);
+        return c;
+    };
     dl->AddRectFilled(ImVec2(min.x, min.y + 1.0f), ImVec2(max.x, max.y - 1.0f),
-                      palette.u32(merge_state_fill_slot(item.state)), 3.0f);
+                      col(merge_state_fill_slot(item.state)).u32(), 3.0f);
     const float gap = ImGui::GetStyle().ItemSpacing.x;
     const float cy = (min.y + max.y) * 0.5f;
     float x = min.x;
@@ -229,17 +236,17 @@ void merge_rows(FolderMergeView& tab, const Palette& palette, const FolderListRo
     };
     const float path_w = std::max(w - 620.0f, 180.0f);
     auto [pa, pb] = cell(path_w);
-    cell_text(dl, pa, pb, item.rel_path, FontFamily::Proportional, 13.5f, palette[slot::kText], false);
+    cell_text(dl, pa, pb, item.rel_path, FontFamily::Proportional, 13.5f, col(slot::kText), false);
     if (row.hovered && ImGui::IsMouseHoveringRect(pa, pb) &&
         ImGui::CalcTextSize(item.rel_path.data(), item.rel_path.data() + item.rel_path.size()).x > path_w - 8.0f)
         hover_text(item.rel_path);
     const std::string presence = fmt::format("{}   {}   {}", item.left ? "●" : "—", item.base ? "●" : "—",
                                              item.right ? "●" : "—");
     auto [ra, rb] = cell(90.0f);
-    cell_text(dl, ra, rb, presence, FontFamily::Proportional, 13.0f, palette[slot::kWeakText], false);
+    cell_text(dl, ra, rb, presence, FontFamily::Proportional, 13.0f, col(slot::kWeakText), false);
     auto [sa, sb] = cell(180.0f);
     cell_text(dl, sa, sb, merge_state_label(item.state), FontFamily::Proportional, 13.0f,
-              palette[merge_state_label_slot(item.state)], false);
+              col(merge_state_label_slot(item.state)), false);
 
     ImGui::PushID(static_cast<int>(index));
     const float fh = ImGui::GetFrameHeight();
@@ -250,9 +257,7 @@ void merge_rows(FolderMergeView& tab, const Palette& palette, const FolderListRo
         req.decision_pos = ImVec2(da.x, db.y);
     }
     const bool hot = ImGui::IsItemHovered();
-    ImGui::PushStyleColor(ImGuiCol_Text, palette[slot::kText].vec4());
-    decision_face(dl, da, db, item.decision, hot);
-    ImGui::PopStyleColor();
+    decision_face(dl, da, db, item.decision, hot, col(slot::kText));
     x += 170.0f + gap;
     ImGui::SetCursorScreenPos(ImVec2(x, cy - fh * 0.5f));
     if (ImGui::Button("Abrir texto")) req.open_item = index;
