@@ -145,10 +145,10 @@ void sync_op_row(SyncView& tab, const Palette& palette, const FolderListRow& row
     const bool ticked = sync_op_ticked(tab, index);
 
     ImGui::PushID(static_cast<int>(index));
+    ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, ImVec2(2, 2));
     const float box = ImGui::GetFrameHeight();
     ImGui::SetCursorScreenPos(ImVec2(row.min.x + 8.0f, cy - box * 0.5f));
     bool value = ticked;
-    ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, ImVec2(2, 2));
     if (ImGui::Checkbox("##incluir", &value)) set_sync_op_ticked(tab, index, value);
     ImGui::PopStyleVar();
     if (ImGui::IsItemHovered()) hover_text("Incluir esta operação");
