@@ -306,6 +306,15 @@ TEST(FolderMergeTab, ListRowsOpenTextMergesAndDecisionBoxes) {
     const float box_x = rows.x + std::max(w - 620.0f, 180.0f) + 90.0f + 180.0f + 3 * gap + 20.0f;
     h.click(ImVec2(box_x, rows.y + 28.0f + 14.0f));
     EXPECT_EQ(h.tab.decision_item, std::optional<std::size_t>(1));
+    EXPECT_TRUE(ImGui::IsPopupOpen("", ImGuiPopupFlags_AnyPopupId));
+    h.click(ImVec2(rows.x + 40.0f, rows.y + 400.0f));  // outside: the list closes
+    EXPECT_FALSE(h.tab.decision_item);
+
+    // "Abrir texto" of the first row.
+    h.actions.clear();
+    h.click(ImVec2(box_x + 170.0f + gap + 20.0f, rows.y + 14.0f));
+    ASSERT_EQ(h.actions.size(), 1u);
+    EXPECT_EQ(h.actions[0].session.paths, (std::vector<std::string>{"/l/ok.txt", "/b/ok.txt", "/r/ok.txt"}));
 
     // While a write runs nothing in the list reacts.
     h.tab.decision_item.reset();

@@ -303,3 +303,39 @@ TEST(SyncTab, TitleSessionAndTinyWindow) {
 
 }  // namespace
 }  // namespace miravel
+
+namespace miravel {
+namespace {
+
+int vertices_of(const ImDrawList* list, ImU32 colour) {
+    int n = 0;
+    for (int i = 0; i < list->VtxBuffer.Size; ++i) n += list->VtxBuffer[i].col == colour;
+    return n;
+}
+
+TEST(SyncTab, AtMostThreeReadErrorBanners) {
+    Harness h(session_for_kind(SessionKind::FolderSync));
+    FolderComparison c;
+    c.left_root = "/e";
+    c.right_root = "/d";
+    c.root.is_dir = true;
+    for (int i = 0; i < 5; ++i) {
+        CompareNode bad;
+        bad.rel_path = bad.name = "ruim" + std::to_string(i);
+        bad.is_dir = true;
+        bad.left = ListingEntry{bad.name, 0, FileTime{1}, false, true};
+        bad.error = "sem permissão";
+        c.root.children.push_back(bad);
+    }
+    roll_up_status(c.root);
+    h.tab.comparison = std::move(c);
+    rebuild_sync_plan(h.tab);
+    ASSERT_EQ(h.tab.read_errors.size(), 5u);
+    EXPECT_EQ(h.tab.read_errors[0], "ruim0: sem permissão");
+    h.once();
+    // Each banner is one filled rectangle (four corners) in slot 25.
+    EXPECT_EQ(vertices_of(h.frame.draw_list(), h.frame.palette.u32(slot::kAmberFaint)), 3 * 4);
+}
+
+}  // namespace
+}  // namespace miravel
