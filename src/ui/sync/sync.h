@@ -83,6 +83,9 @@ FolderCompareMessage sync_compare_job(const FolderCompareInputs& in, JobControl&
                                       std::atomic<std::uint64_t>& ops_done);
 // The plan and read errors for the comparison and mode; every row ticked.
 void rebuild_sync_plan(SyncView& tab);
+// A finished edit of a path field: with no run going and both paths
+// filled, remembers the session and compares.
+void submit_sync_paths(SyncView& tab, ViewContext& ctx, GuiContext& gui);
 // Looks at both jobs once; a finished run is logged and the folders are
 // compared again.
 void poll_sync_jobs(SyncView& tab, GuiContext& gui);

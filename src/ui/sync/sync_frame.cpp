@@ -5,7 +5,6 @@
 #include <functional>
 
 #include "engine/errortext.h"
-#include "settings/config_store.h"
 #include "ui/folder/file_operation.h"
 #include "ui/folder/folder_log.h"
 #include "ui/folder/rules_dialog.h"
@@ -238,11 +237,7 @@ void SyncView::ui(GuiContext& gui, ViewContext& ctx) {
     }
     ImGui::EndGroup();
     const float top_bottom = ImGui::GetItemRectMax().y + 4.0f;
-    if (submitted && !file_job && !left.empty() && !right.empty()) {
-        remember_recent(ctx.config, *session());
-        ctx.actions.push_back(SaveConfig{});
-        start_sync_compare(*this, gui);
-    }
+    if (submitted) submit_sync_paths(*this, ctx, gui);
 
     // The log at the bottom, its top edge dragged to resize it.
     const float room = std::max(bottom - top_bottom - 4.0f, 1.0f);

@@ -4,6 +4,7 @@
 #include "engine/fileops.h"
 #include "engine/folder_tree.h"
 #include "engine/plan.h"
+#include "settings/config_store.h"
 #include "ui/folder/file_operation.h"
 #include "ui/shell/log_lines.h"
 #include "ui/shell/sessions.h"
@@ -124,6 +125,13 @@ void rebuild_sync_plan(SyncView& tab) {
     tab.plan = std::move(plan.ops);
     tab.read_errors = std::move(plan.errors);
     for (const PlanOp& op : tab.plan) add(tab.plan_totals, totals_of(op));
+}
+
+void submit_sync_paths(SyncView& tab, ViewContext& ctx, GuiContext& gui) {
+    if (tab.file_job || tab.left.empty() || tab.right.empty()) return;
+    remember_recent(ctx.config, *tab.session());
+    ctx.actions.push_back(SaveConfig{});
+    start_sync_compare(tab, gui);
 }
 
 void poll_sync_jobs(SyncView& tab, GuiContext& gui) {

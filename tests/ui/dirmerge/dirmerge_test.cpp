@@ -352,3 +352,33 @@ TEST(FolderMergeTab, DrawsInATinyWindowInEveryState) {
 
 }  // namespace
 }  // namespace miravel
+
+namespace miravel {
+namespace {
+
+TEST(FolderMergeTab, ACommitNeedsTheThreeInputs) {
+    Trees t;
+    Session s = t.session();
+    s.paths[1].clear();
+    Harness h(s);
+    ViewContext ctx{h.config, h.actions, nullptr, h.frame.palette, true};
+    commit_paths(h.tab, ctx, h.frame.gui);
+    EXPECT_FALSE(h.tab.compare_job);
+    EXPECT_TRUE(h.actions.empty());
+    EXPECT_TRUE(h.config.recent.empty());
+    h.tab.base = t.B;
+    h.tab.filter_text = "*.txt";
+    commit_paths(h.tab, ctx, h.frame.gui);
+    EXPECT_TRUE(h.tab.compare_job);
+    ASSERT_EQ(h.actions.size(), 1u);
+    ASSERT_EQ(h.config.recent.size(), 1u);
+    EXPECT_EQ(h.config.recent[0].paths, (std::vector<std::string>{t.L, t.B, t.R}));
+    EXPECT_EQ(h.config.recent[0].output, t.out);
+    ASSERT_TRUE(h.config.recent[0].folder);
+    EXPECT_EQ(h.config.recent[0].folder->filters, "*.txt");
+    ASSERT_TRUE(h.settle());
+    EXPECT_TRUE(h.tab.items);
+}
+
+}  // namespace
+}  // namespace miravel

@@ -339,3 +339,30 @@ TEST(SyncTab, AtMostThreeReadErrorBanners) {
 
 }  // namespace
 }  // namespace miravel
+
+namespace miravel {
+namespace {
+
+TEST(SyncTab, APathSubmissionNeedsBothPaths) {
+    Trees t;
+    Session s = t.session(SyncMode::UpdateBoth);
+    s.paths = {t.L, ""};
+    Harness h(s);
+    ViewContext ctx{h.config, h.actions, nullptr, h.frame.palette, true};
+    submit_sync_paths(h.tab, ctx, h.frame.gui);
+    EXPECT_FALSE(h.tab.compare_job);
+    EXPECT_TRUE(h.actions.empty());
+    EXPECT_TRUE(h.config.recent.empty());
+    h.tab.right = t.R;
+    submit_sync_paths(h.tab, ctx, h.frame.gui);
+    EXPECT_TRUE(h.tab.compare_job);
+    ASSERT_EQ(h.actions.size(), 1u);
+    EXPECT_EQ(h.actions[0].kind, AppAction::Kind::SaveConfig);
+    ASSERT_EQ(h.config.recent.size(), 1u);
+    EXPECT_EQ(h.config.recent[0].sync_mode, SyncMode::UpdateBoth);
+    EXPECT_EQ(h.config.recent[0].paths, (std::vector<std::string>{t.L, t.R}));
+    ASSERT_TRUE(h.settle());
+}
+
+}  // namespace
+}  // namespace miravel
