@@ -22,12 +22,21 @@ namespace miravel {
 
 struct FolderListState;
 
+// One row of the list: a node of the tree and its depth (0 below the root).
+// A type of the tab's own: the engine's row record and the list widget's
+// share one name, so vectors of the engine's would be built by the widget's
+// code wherever both are linked.
+struct FolderListEntry {
+    const CompareNode* node = nullptr;
+    std::size_t depth = 0;
+};
+
 // What the list drew from, rebuilt only when its key changed: the rows point
 // into `comparison`, so every replacement of the tree bumps the generation.
 struct FolderRowsCache {
     std::uint64_t generation = ~std::uint64_t{0};
     FolderFilter filter = FolderFilter::All;
-    std::vector<VisibleRow> rows;
+    std::vector<FolderListEntry> rows;
 };
 
 struct FolderCountsCache {

@@ -238,7 +238,7 @@ void folder_rows_area(FolderView& tab, GuiContext& gui, ViewContext& ctx, ImVec2
     ImDrawList* dl = ImGui::GetWindowDrawList();
     const FolderListFrame f = folder_virtual_list(
         *tab.list_state, rows.size(), kFolderRowHeight, ImVec2(width, view_h), [&](const FolderListRow& r) {
-            const VisibleRow& row = rows[r.index];
+            const FolderListEntry& row = rows[r.index];
             const CompareNode& node = *row.node;
             paint_folder_row(dl, ctx.palette, columns, r.min, ImVec2(r.min.x + row_width, r.max.y),
                              FolderRowPaint{node, row.depth, tab.selection.count(node.rel_path) > 0,
@@ -267,7 +267,10 @@ void folder_rows_area(FolderView& tab, GuiContext& gui, ViewContext& ctx, ImVec2
         if (tab.row_menu) {
             for (int code = 0; code <= static_cast<int>(RowAction::CopyRelativePath); ++code) {
                 const auto a = static_cast<RowAction>(code);
-                if (ImGui::MenuItem(row_action_label(a, tab.row_menu->is_dir))) {
+                // While files are being changed no second change may start.
+                const bool changes = a != RowAction::Open && a != RowAction::CopyRelativePath;
+                if (ImGui::MenuItem(row_action_label(a, tab.row_menu->is_dir), nullptr, false,
+                                    !(changes && tab.file_job))) {
                     if (tab.row_menu->generation == tab.generation) action.emplace(tab.row_menu->rel_path, a);
                     tab.row_menu.reset();
                     break;

@@ -15,6 +15,10 @@ void folder_log_panel(const Palette& palette, const std::vector<std::string>& lo
     size.y = std::max(size.y, 1.0f);
     ImGui::PushStyleColor(ImGuiCol_ChildBg, palette[0].vec4());
     ImGui::BeginChild("folder_log", size, false);
+    {
+        const ImVec2 top = ImGui::GetWindowPos();
+        ImGui::GetWindowDrawList()->AddLine(top, ImVec2(top.x + size.x, top.y), palette.u32(6), 1.0f);
+    }
     const bool at_end = ImGui::GetScrollY() >= ImGui::GetScrollMaxY() - 1.0f;
     ImGuiListClipper clipper;
     clipper.Begin(static_cast<int>(log.size()));
@@ -22,7 +26,8 @@ void folder_log_panel(const Palette& palette, const std::vector<std::string>& lo
     while (clipper.Step()) {
         for (int i = clipper.DisplayStart; i < clipper.DisplayEnd; ++i) {
             const std::string& line = log[static_cast<std::size_t>(i)];
-            const ImVec2 pos = ImGui::GetCursorScreenPos();
+            const ImVec2 at = ImGui::GetCursorScreenPos();
+            const ImVec2 pos(at.x + 8.0f, at.y);
             paint_text_line(painter, ImGui::GetFont(), ImGui::GetFontSize(), pos, palette.u32(log_line_slot(line)), line);
             ImGui::Dummy(ImVec2(1.0f, ImGui::GetTextLineHeight()));
         }

@@ -54,7 +54,7 @@ void collapse_all_folders(FolderView& tab);
 
 // The rows the list shows and the counts of the root, rebuilt only when the
 // tree, the open folders or the filter changed.
-const std::vector<VisibleRow>& folder_visible_rows(FolderView& tab);
+const std::vector<FolderListEntry>& folder_visible_rows(FolderView& tab);
 const StatusCounts& folder_counts(FolderView& tab);
 // The row of a path among the visible rows.
 std::optional<std::size_t> visible_row_of(FolderView& tab, const std::string& rel_path);
