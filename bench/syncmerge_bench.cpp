@@ -54,9 +54,8 @@ public:
     std::shared_ptr<RepaintHandle> repaint = std::make_shared<NullRepaint>();
 };
 
-ListingEntry entry(const std::string& name, std::uint64_t size, bool dir) {
+ListingEntry entry(std::uint64_t size, bool dir) {
     ListingEntry e;
-    e.name = name;
     e.size = size;
     e.modified = FileTime{133000000000000000};
     e.is_dir = dir;
@@ -70,24 +69,24 @@ FolderComparison make_comparison(bool right_empty) {
     c.left_root = "/bench/L";
     c.right_root = "/bench/R";
     c.root.is_dir = true;
-    c.root.left = entry("", 0, true);
-    c.root.right = entry("", 0, true);
+    c.root.left = entry(0, true);
+    c.root.right = entry(0, true);
     int n = 0;
     for (int f = 0; f < kFolders; ++f) {
         CompareNode folder;
         folder.name = "pasta" + std::to_string(f);
         folder.rel_path = folder.name;
         folder.is_dir = true;
-        folder.left = entry(folder.name, 0, true);
-        folder.right = entry(folder.name, 0, true);
+        folder.left = entry(0, true);
+        folder.right = entry(0, true);
         for (int i = 0; i < kFilesPerFolder; ++i, ++n) {
             CompareNode file;
             file.name = "arquivo" + std::to_string(i) + ".dat";
             file.rel_path = folder.rel_path + "/" + file.name;
             const std::uint64_t size = 100 + static_cast<std::uint64_t>(n % 3000);
             const int roll = n % 300;
-            file.left = entry(file.name, size, false);
-            file.right = entry(file.name, size, false);
+            file.left = entry(size, false);
+            file.right = entry(size, false);
             if (right_empty) {
                 file.right.reset();
                 file.status = EntryStatus::LeftOnly;

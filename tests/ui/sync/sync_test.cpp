@@ -323,7 +323,7 @@ TEST(SyncTab, AtMostThreeReadErrorBanners) {
         CompareNode bad;
         bad.rel_path = bad.name = "ruim" + std::to_string(i);
         bad.is_dir = true;
-        bad.left = ListingEntry{bad.name, 0, FileTime{1}, false, true};
+        bad.left = ListingEntry{0, FileTime{1}, false, true};
         bad.error = "sem permissão";
         c.root.children.push_back(bad);
     }
