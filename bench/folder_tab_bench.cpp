@@ -71,14 +71,14 @@ FolderComparison big_tree() {
         folder.name = fmt::format("pasta-{:03}", d);
         folder.rel_path = folder.name;
         folder.is_dir = true;
-        folder.left = ListingEntry{"", 0, kTime, false, true};
+        folder.left = ListingEntry{0, kTime, false, true};
         folder.right = folder.left;
         for (int f = 0; f < kFilesPerFolder; ++f) {
             CompareNode file;
             file.name = fmt::format("arquivo-{:04}.txt", f);
             file.rel_path = folder.rel_path + "/" + file.name;
             const int n = d * kFilesPerFolder + f;
-            file.left = ListingEntry{"", static_cast<std::uint64_t>(1000 + n % 977), kTime, false, false};
+            file.left = ListingEntry{static_cast<std::uint64_t>(1000 + n % 977), kTime, false, false};
             if (n % 100 == 7) {
                 file.status = EntryStatus::LeftOnly;
             } else {

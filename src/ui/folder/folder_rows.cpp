@@ -69,8 +69,7 @@ std::string row_status_text(const CompareNode& node) {
 }
 
 std::string entry_display_name(const CompareNode& node, const ListingEntry& entry) {
-    const std::string& name = entry.name.empty() ? node.name : entry.name;
-    return entry.is_link ? fmt::format("{} (atalho)", name) : name;
+    return entry.is_link ? fmt::format("{} (atalho)", node.name) : node.name;
 }
 
 bool on_expander(const CompareNode& node, std::size_t depth, const FolderColumns& columns, float x) {

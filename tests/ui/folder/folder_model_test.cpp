@@ -23,8 +23,8 @@ CompareNode file_node(const std::string& rel, EntryStatus status) {
     n.rel_path = rel;
     n.name = rel.substr(rel.find_last_of('/') + 1);
     n.status = status;
-    if (status != EntryStatus::RightOnly) n.left = ListingEntry{n.name, 1, FileTime(1), false, false};
-    if (status != EntryStatus::LeftOnly) n.right = ListingEntry{n.name, 1, FileTime(1), false, false};
+    if (status != EntryStatus::RightOnly) n.left = ListingEntry{1, FileTime(1), false, false};
+    if (status != EntryStatus::LeftOnly) n.right = ListingEntry{1, FileTime(1), false, false};
     return n;
 }
 
@@ -33,7 +33,7 @@ CompareNode folder_node(const std::string& rel, std::vector<CompareNode> childre
     n.rel_path = rel;
     n.name = rel.substr(rel.find_last_of('/') + 1);
     n.is_dir = true;
-    n.left = ListingEntry{n.name, 0, FileTime(1), false, true};
+    n.left = ListingEntry{0, FileTime(1), false, true};
     n.right = n.left;
     n.children = std::move(children);
     return n;
