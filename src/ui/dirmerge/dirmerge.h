@@ -58,8 +58,8 @@ public:
     bool confirm_write = false;
     MergeFilter filter = MergeFilter::All;
 
-    // Bumped by every new result and every decision change; the list's
-    // visible indexes and the counts are rebuilt only when it moves.
+    // Bumped by every new result; the list's visible indexes and the counts
+    // are rebuilt only when it moves (a decision change adjusts the counts).
     std::uint64_t generation = 0;
     std::shared_ptr<FolderListState> list_state = make_folder_list_state();
     std::size_t log_seen = 0;

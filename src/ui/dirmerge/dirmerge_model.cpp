@@ -175,8 +175,13 @@ void set_merge_decision(FolderMergeView& tab, std::size_t index, MergeDecision d
     if (!tab.items || index >= tab.items->size()) return;
     MergeDecision& d = (*tab.items)[index].decision;
     if (d == decision) return;
+    // Only the pending count depends on decisions: a valid cache is
+    // adjusted rather than rebuilt.
+    if (tab.cache.generation == tab.generation) {
+        if (d == MergeDecision::Manual) --tab.cache.counts.pending;
+        if (decision == MergeDecision::Manual) ++tab.cache.counts.pending;
+    }
     d = decision;
-    ++tab.generation;
 }
 
 std::vector<MergeDecision> offered_decisions(const MergeItem& item) {
