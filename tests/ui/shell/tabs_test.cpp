@@ -138,11 +138,12 @@ TEST(Tabs, FolderComparisonRunsOnAWorker) {
 
     auto& nested = open<SyncView>(h, session_of(SessionKind::FolderSync, {d.file("e"), d.file("e/../e")}));
     ASSERT_TRUE(settle(h));
-    EXPECT_EQ(nested.outcome.text,
+    EXPECT_EQ(nested.error.value_or(""),
               "Uma pasta está dentro da outra (ou são a mesma). Escolha pastas separadas para sincronizar.");
     auto& sync = open<SyncView>(h, session_of(SessionKind::FolderSync, {d.file("e"), d.file("d")}));
     ASSERT_TRUE(settle(h));
-    EXPECT_FALSE(sync.outcome.error);
+    EXPECT_FALSE(sync.error);
+    EXPECT_TRUE(sync.comparison);
 }
 
 TEST(Tabs, FolderMergeComparesThreeFoldersOnAWorker) {
@@ -165,13 +166,15 @@ TEST(Tabs, FolderMergeComparesThreeFoldersOnAWorker) {
     auto& merge = open<FolderMergeView>(h, s);
     EXPECT_TRUE(merge.is_busy());
     ASSERT_TRUE(settle(h));
-    EXPECT_FALSE(merge.outcome.error) << merge.outcome.text;
-    ASSERT_EQ(merge.items.size(), 3u);
-    EXPECT_EQ(merge.outcome.text, "3 arquivos: 1 com mudanças, 1 em conflito.");
+    EXPECT_FALSE(merge.error) << *merge.error;
+    ASSERT_TRUE(merge.items);
+    ASSERT_EQ(merge.items->size(), 3u);
+    EXPECT_EQ(merge_summary_text(merge_counts(merge)),
+              "3 arquivo(s) · 1 mudança(s) à esquerda · 0 à direita · 0 mesclável(is) · 1 conflito(s) · 1 pendente(s)");
 
     auto& missing = open<FolderMergeView>(h, session_of(SessionKind::FolderMerge, {d.file("e"), d.file("x"), d.file("d")}));
     ASSERT_TRUE(settle(h));
-    EXPECT_TRUE(missing.outcome.error);
+    EXPECT_TRUE(missing.error);
 }
 
 TEST(Tabs, ClosingABusyTabLeavesItsWorkerAlone) {
