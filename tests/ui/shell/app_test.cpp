@@ -97,7 +97,10 @@ TEST(App, EveryKindOpensItsTab) {
         ASSERT_TRUE(s);
         EXPECT_EQ(s->kind, kind);
         EXPECT_EQ(s->paths.size(), kind_slot_count(kind));
-        EXPECT_EQ(app.tabs().back()->title(), kind_label(kind));
+        const char* word = kind == SessionKind::FolderSync ? "Sincronizar "
+                           : kind == SessionKind::TextMerge || kind == SessionKind::FolderMerge ? "Mesclar "
+                                                                                                : "";
+        EXPECT_EQ(app.tabs().back()->title(), std::string(word) + kind_label(kind));
         h.frame();
     }
     EXPECT_TRUE(app.config().recent.empty());
@@ -398,7 +401,7 @@ TEST(App, DroppedFiles) {
     h.frame();
     auto* editor = dynamic_cast<TextEditView*>(app.tabs().back().get());
     ASSERT_NE(editor, nullptr);
-    EXPECT_TRUE(editor->document.has_value());
+    EXPECT_EQ(editor->buffer, "texto\n");
     EXPECT_EQ(app.config().recent.size(), 2u);
 }
 

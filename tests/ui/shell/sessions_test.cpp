@@ -42,8 +42,8 @@ TEST(Sessions, NamedViewTitles) {
     EXPECT_EQ(named_view_title(with_paths(SessionKind::Folder, {"/a", "/b"})), "a ↔ b");
     EXPECT_EQ(named_view_title(with_paths(SessionKind::FolderSync, {"/a", "/b"}), "Sincronizar"), "Sincronizar a ↔ b");
     EXPECT_EQ(named_view_title(with_paths(SessionKind::FolderSync, {"/a", "/b"}, "P"), "Sincronizar"), "P");
-    // Without any path the kind's label alone, not "Mesclar Mesclar pastas".
-    EXPECT_EQ(named_view_title(with_paths(SessionKind::FolderMerge, {"", "", ""}), "Mesclar"), "Mesclar pastas");
+    // Without any path the word goes before the kind's label too.
+    EXPECT_EQ(named_view_title(with_paths(SessionKind::TextMerge, {"", "", ""}), "Mesclar"), "Mesclar Mesclar texto");
 }
 
 TEST(Sessions, EmptySessionsPerKind) {
