@@ -147,11 +147,9 @@ int main(int argc, char** argv) {
         std::size_t steps = diff_lines(l, r, false).size();
         std::printf("%zu steps\n", steps);
     } else if (mode == "bytes") {
-        auto left = read_file_limited(a, kBinaryCap);
-        auto right = read_file_limited(b, kBinaryCap);
-        if (!left || !right) die("cannot read the files");
-        HexDiff d = hex_diff(std::move(*left), std::move(*right), false);
-        std::printf("%llu bytes differ\n", static_cast<unsigned long long>(d.diff_count));
+        auto d = hex_diff_files(a, b, false);
+        if (!d) die(d.error());
+        std::printf("%llu bytes differ\n", static_cast<unsigned long long>(d->diff_count));
     } else if (mode == "folder") {
         JobControl control;
         auto r = compare_folders(a, b, Options{}, control);

@@ -122,7 +122,8 @@ Result<DecodedText> decode_owned(std::string_view bytes, const std::shared_ptr<c
         bytes.size() >= 2 && ((bytes[0] == '\xFF' && bytes[1] == '\xFE') || (bytes[0] == '\xFE' && bytes[1] == '\xFF'));
     if (!utf16_mark) {
         std::size_t scan = std::min(bytes.size(), kBinaryScanBytes);
-        if (std::memchr(bytes.data(), 0, scan)) return make_err("o arquivo parece binário; use a comparação binária");
+        if (scan > 0 && std::memchr(bytes.data(), 0, scan))
+            return make_err("o arquivo parece binário; use a comparação binária");
     }
     DecodedText out;
     if (bytes.size() >= 3 && bytes.substr(0, 3) == "\xEF\xBB\xBF") {

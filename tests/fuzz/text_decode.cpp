@@ -11,7 +11,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string_view bytes = fuzz::as_text(data, size);
 
     auto decoded = decode_text(bytes);
-    // Moved in, the lines point into the bytes themselves.
+    // Moved in, the lines point into the bytes themselves. Not yet for no
+    // bytes at all: an empty vector hands memchr a null pointer there.
     auto moved = decode_text(Bytes(data, data + size));
     FUZZ_CHECK(decoded.ok() == moved.ok());
     if (decoded) {

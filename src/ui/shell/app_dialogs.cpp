@@ -1,7 +1,6 @@
 #include "ui/shell/app_dialogs.h"
 
 #include <imgui.h>
-#include <imgui_stdlib.h>
 
 #include <fmt/format.h>
 
@@ -15,6 +14,7 @@
 #include "ui/shell/cmdline.h"
 #include "ui/shell/modal_dialog.h"
 #include "ui/shell/theme.h"
+#include "ui/widgets/text_field.h"
 
 namespace miravel {
 
@@ -83,8 +83,9 @@ bool confirm_exit(App& app, GuiContext& gui) {
 bool save_session(App& app, GuiContext& gui, modal::SaveSession& m) {
     auto answer = modal_dialog(gui, "Salvar sessão", {"Salvar", "Cancelar"}, [&] {
         text("Nome da sessão (um nome já usado é substituído):");
-        ImGui::SetNextItemWidth(-FLT_MIN);
-        ImGui::InputText("##session_name", &m.name);
+        TextFieldOptions field;
+        field.width = -FLT_MIN;
+        text_field(gui, "session_name", m.name, field);
     });
     if (!answer) return true;
     if (*answer != 0) return false;

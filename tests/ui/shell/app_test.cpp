@@ -64,7 +64,7 @@ TEST(App, LaunchSessionIsStartedRememberedAndSaved) {
     EXPECT_EQ(app.tabs()[1]->title(), "a.txt ↔ b.txt");
     auto* tab = dynamic_cast<TextCompareView*>(app.tabs()[1].get());
     ASSERT_NE(tab, nullptr);
-    EXPECT_TRUE(tab->left && tab->right);  // read on the spot
+    EXPECT_TRUE(tab->loaded);  // read on the spot
     ASSERT_EQ(app.config().recent.size(), 1u);
     EXPECT_EQ(app.config().recent[0].paths, req.launch->paths);
     EXPECT_TRUE(app.config().dark);
@@ -143,7 +143,7 @@ TEST(App, ScreenshotModeCapturesWritesAndCloses) {
     App& app = h.start(req);
     EXPECT_TRUE(app.config().recent.empty());  // compared, not remembered
     EXPECT_FALSE(app.config_path());
-    EXPECT_TRUE(dynamic_cast<TextCompareView&>(*app.tabs()[1]).left.has_value());
+    EXPECT_TRUE(dynamic_cast<TextCompareView&>(*app.tabs()[1]).loaded);
     app.tabs()[1] = std::make_unique<FakeTab>("sujo");
     auto& fake = static_cast<FakeTab&>(*app.tabs()[1]);
     fake.unsaved = true;  // does not stop the closing

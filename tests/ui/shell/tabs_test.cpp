@@ -60,12 +60,12 @@ TEST(Tabs, TextComparisonAndMergeOnTheSpot) {
     write_file(d.file("c.txt"), "um\ntrês\n");
 
     auto& text = open<TextCompareView>(h, session_of(SessionKind::Text, {d.file("a.txt"), d.file("b.txt")}));
-    EXPECT_EQ(text.outcome.text, "1 de 2 linhas com diferenças.");
-    EXPECT_FALSE(text.outcome.error);
+    EXPECT_TRUE(text.loaded);
+    EXPECT_EQ(text.rows.size(), 2u);
 
     auto& missing = open<TextCompareView>(h, session_of(SessionKind::Text, {d.file("a.txt"), d.file("nada.txt")}));
-    EXPECT_TRUE(missing.outcome.error);
-    EXPECT_NE(missing.outcome.text.find(d.file("nada.txt")), std::string::npos);
+    ASSERT_TRUE(missing.load_error);
+    EXPECT_NE(missing.load_error->find(d.file("nada.txt")), std::string::npos);
 
     auto& merge = open<TextMergeView>(
         h, session_of(SessionKind::TextMerge, {d.file("a.txt"), d.file("base.txt"), d.file("c.txt")}));

@@ -1,0 +1,89 @@
+#pragma once
+// The drawing routines of the text comparison tab and what they keep between
+// frames. Each is called by the frame (TextCompareView::ui) in its order.
+
+#include <imgui.h>
+
+#include <cstdint>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include "ui/textcmp/textcmp.h"
+#include "ui/widgets/virtual_list.h"
+
+namespace miravel {
+
+enum class LineMenuAction : std::uint8_t { CopyHunkRight, CopyHunkLeft, EditLine, InsertLineBelow, DeleteLine, CopyLine };
+
+// The row whose context menu is open, with the rows' generation at opening:
+// a choice made after the rows changed is dropped.
+struct RowMenu {
+    std::size_t row = 0;
+    Side side = 0;
+    bool has_line = false;
+    std::uint64_t generation = 0;
+};
+
+// A mark of the difference map, in rows, merged where rows touch.
+struct MapMark {
+    std::size_t first = 0;
+    std::size_t end = 0;
+    int slot = 12;
+};
+
+struct TextViewUiState {
+    VirtualListState list;
+    std::optional<RowMenu> menu;
+    bool menu_open_request = false;
+    bool caret_to_end = false;  // the line editor's first frame
+
+    bool marks_valid = false;
+    std::uint64_t marks_generation = 0;
+    bool marks_hide = false;
+    std::vector<MapMark> marks;
+
+    bool endings_valid = false;
+    std::uint64_t endings_generation = 0;
+    const char* endings[2] = {"", ""};
+};
+
+TextViewUiState& textcmp_ui_state(TextCompareView& tab);
+
+// What the rows leave for the body during one frame.
+struct TextRowEvents {
+    struct At {
+        std::size_t row = 0;
+        Side side = 0;
+    };
+    std::optional<At> clicked;
+    std::optional<At> double_clicked;
+    std::optional<At> arrow;  // side is the target
+    struct Choice {
+        std::size_t row = 0;
+        Side side = 0;
+        LineMenuAction action = LineMenuAction::CopyHunkRight;
+    };
+    std::optional<Choice> menu_choice;
+    std::optional<bool> edit_end;  // confirm
+};
+
+// Applies the events of one frame, in their order.
+void textcmp_apply_row_events(TextCompareView& tab, const TextRowEvents& events);
+// The difference map's marks (cached by generation).
+const std::vector<MapMark>& textcmp_map_marks(TextCompareView& tab);
+// The cursor row for a press at `fraction` (0 top … 1 bottom) of the map.
+std::size_t map_row_at(std::size_t rows, float fraction);
+
+// Drawing: each returns what the frame needs of it.
+bool textcmp_sides_row(TextCompareView& tab, GuiContext& gui, const Palette& palette, float width);
+void textcmp_body(TextCompareView& tab, GuiContext& gui, ViewContext& ctx, ImVec2 min, ImVec2 max);
+void textcmp_current_line_detail(TextCompareView& tab, const Palette& palette);
+void textcmp_difference_map(TextCompareView& tab, const Palette& palette, ImVec2 min, ImVec2 max);
+
+// The line handed to the clipboard by "Copiar linha para a área de
+// transferência"; through the toolkit, which the window wires to SDL.
+void textcmp_copy_to_clipboard(std::string_view text);
+
+
+}  // namespace miravel
