@@ -62,22 +62,29 @@ struct World {
         palette = palette_for(false);
         dir = std::filesystem::temp_directory_path() / fmt::format("miravel-merge-bench-{}", ::getpid());
         std::filesystem::create_directories(dir);
-        std::ofstream left(dir / "esq.txt"), base(dir / "base.txt"), right(dir / "dir.txt");
+        std::string left, base, right;
+        for (std::string* t : {&left, &base, &right}) t->reserve(std::size_t{kLines} * 64);
         const int step = kLines / kConflicts;
+        std::string line;
         for (int i = 0; i < kLines; ++i) {
-            const std::string line = fmt::format("    linha {:07} = valor({}) + {};", i, i * 7919 % 100003, i % 97);
-            base << line << '\n';
+            line.clear();
+            fmt::format_to(std::back_inserter(line), "    linha {:07} = valor({}) + {};", i, i * 7919 % 100003, i % 97);
+            base += line;
+            base += '\n';
+            left += line;
+            right += line;
             if (i % step == step / 2) {
-                left << line << " // esquerda\n";
-                right << line << " // direita\n";
+                left += " // esquerda";
+                right += " // direita";
             } else if (i % step == step / 4) {
-                left << line << " // só esquerda\n";
-                right << line << '\n';
-            } else {
-                left << line << '\n';
-                right << line << '\n';
+                left += " // só esquerda";
             }
+            left += '\n';
+            right += '\n';
         }
+        std::ofstream(dir / "esq.txt", std::ios::binary) << left;
+        std::ofstream(dir / "base.txt", std::ios::binary) << base;
+        std::ofstream(dir / "dir.txt", std::ios::binary) << right;
     }
     ~World() {
         ImGui::DestroyContext();
