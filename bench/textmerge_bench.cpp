@@ -9,6 +9,8 @@
 #include <imgui.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -24,8 +26,12 @@ namespace {
 
 using namespace miravel;
 
-constexpr int kLines = 500'000;
 constexpr int kConflicts = 1'000;
+// MIRAVEL_MERGE_LINES sets a smaller size for a quick look.
+const int kLines = [] {
+    const char* v = std::getenv("MIRAVEL_MERGE_LINES");
+    return v ? std::max(std::atoi(v), kConflicts * 4) : 500'000;
+}();
 
 class BenchGui final : public GuiContext {
 public:
@@ -63,7 +69,7 @@ struct World {
         dir = std::filesystem::temp_directory_path() / fmt::format("miravel-merge-bench-{}", ::getpid());
         std::filesystem::create_directories(dir);
         std::string left, base, right;
-        for (std::string* t : {&left, &base, &right}) t->reserve(std::size_t{kLines} * 64);
+        for (std::string* t : {&left, &base, &right}) t->reserve(static_cast<std::size_t>(kLines) * 64);
         const int step = kLines / kConflicts;
         std::string line;
         for (int i = 0; i < kLines; ++i) {
@@ -138,6 +144,7 @@ void BM_MergeFrame(benchmark::State& state) {
     world().frame(tab);
     for (auto _ : state) world().frame(tab);
     state.counters["hunks"] = static_cast<double>(tab.hunks.size());
+    state.counters["vertices"] = static_cast<double>(ImGui::GetDrawData() ? ImGui::GetDrawData()->TotalVtxCount : 0);
 }
 
 void BM_MergeDecision(benchmark::State& state) {

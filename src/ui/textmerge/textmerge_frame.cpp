@@ -349,6 +349,8 @@ void textmerge_result_rows(TextMergeView& tab, const MergeRows& rows, const Pale
 void textmerge_result_column(TextMergeView& tab, GuiContext& gui, const Palette& palette, const MergeRows& rows,
                              float height) {
     const float top = ImGui::GetCursorPosY();
+    ImGui::Dummy(ImVec2(6.0f, 1.0f));
+    ImGui::SameLine(0.0f, 0.0f);
     ImGui::AlignTextToFramePadding();
     ImGui::TextUnformatted("Salvar em:");
     ImGui::SameLine();
