@@ -40,9 +40,8 @@ void collect_folders(const CompareNode& node, bool only_differing, std::set<std:
 // Adds the node and everything below it to `counts`.
 void count_by_status(const CompareNode& node, StatusCounts& counts);
 
-// The absolute path of the node's item on one side. Every segment is spelled
-// as that side has it (else as the other side has it), so the path is right
-// even where the two sides differ in letter case.
+// The absolute path of the node's item on one side, also where that side
+// has no entry yet: the side's root joined with the relative path.
 std::string resolve_node_path(const FolderComparison& comparison, const CompareNode& node, bool left);
 
 }  // namespace miravel
