@@ -12,9 +12,13 @@
 #include "engine/merge3.h"
 #include "engine/textfile.h"
 #include "ui/shell/tab.h"
-#include "ui/widgets/virtual_list.h"
+#include <memory>
 
 namespace miravel {
+
+// Kept out of this header: the engine's folder tree has a row record of the
+// same name as the list's.
+struct VirtualListState;
 
 enum class TextMergeFilter : std::uint8_t { All, Changes };
 
@@ -87,8 +91,8 @@ public:
     std::uint64_t generation = 0;
     std::size_t longest_line = 0;  // bytes, over the three documents
     MergeRows rows;
-    VirtualListState source_list;
-    VirtualListState result_list;
+    std::shared_ptr<VirtualListState> source_list;  // made by the first frame
+    std::shared_ptr<VirtualListState> result_list;
     float result_height = -1.0f;  // the result panel's height; negative until first laid out
 };
 

@@ -12,6 +12,7 @@
 #include "ui/widgets/accessibility.h"
 #include "ui/widgets/text_field.h"
 #include "ui/widgets/text_pane.h"
+#include "ui/widgets/virtual_list.h"
 #include "settings/config_store.h"
 #include "ui/widgets/widgets.h"
 
@@ -253,10 +254,10 @@ void textmerge_source_rows(TextMergeView& tab, const MergeRows& rows, const Pale
     const std::uint64_t count = ends.empty() ? 0 : ends.back();
     const float width = std::max(ImGui::GetContentRegionAvail().x - 14.0f, 1.0f);
     const float pane = width / 3.0f;
-    if (tab.scroll_to_selected) scroll_to_third(tab.source_list, first_row_from(rows, ends, tab.selected), height);
+    if (tab.scroll_to_selected) scroll_to_third(*tab.source_list, first_row_from(rows, ends, tab.selected), height);
     ImDrawList* dl = ImGui::GetWindowDrawList();
     const VirtualListFrame frame =
-        virtual_list("fontes", tab.source_list, count, kTextRowHeight, ImVec2(width + 14.0f, height),
+        virtual_list("fontes", *tab.source_list, count, kTextRowHeight, ImVec2(width + 14.0f, height),
                      [&](const VisibleRow& row) {
                          const auto [k, offset] = locate(ends, row.index);
                          if (k >= rows.listed.size()) return;
@@ -294,11 +295,11 @@ void textmerge_result_rows(TextMergeView& tab, const MergeRows& rows, const Pale
     const std::vector<std::uint64_t>& ends = rows.result_end;
     const std::uint64_t count = ends.empty() ? 0 : ends.back();
     const float width = std::max(ImGui::GetContentRegionAvail().x - 14.0f, 1.0f);
-    if (tab.scroll_to_selected) scroll_to_third(tab.result_list, first_row_from(rows, ends, tab.selected), height);
+    if (tab.scroll_to_selected) scroll_to_third(*tab.result_list, first_row_from(rows, ends, tab.selected), height);
     ImDrawList* dl = ImGui::GetWindowDrawList();
     ImFont* marker_font = font_of(FontFamily::Proportional, 11.0f);
     const VirtualListFrame frame =
-        virtual_list("resultado", tab.result_list, count, kTextRowHeight, ImVec2(width + 14.0f, height),
+        virtual_list("resultado", *tab.result_list, count, kTextRowHeight, ImVec2(width + 14.0f, height),
                      [&](const VisibleRow& row) {
                          const auto [k, offset] = locate(ends, row.index);
                          if (k >= rows.listed.size()) return;
@@ -387,6 +388,8 @@ void textmerge_body(TextMergeView& tab, GuiContext& gui, ViewContext& ctx, float
         return;
     }
     const MergeRows& rows = textmerge_rows(tab);
+    if (!tab.source_list) tab.source_list = std::make_shared<VirtualListState>();
+    if (!tab.result_list) tab.result_list = std::make_shared<VirtualListState>();
     const float before = ImGui::GetCursorPosY();
     text_pane_hscroll_strip(palette, tab.hscroll, tab.longest_line, std::max(width / 3.0f - kLineNumberWidth, 1.0f));
     ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(ImGui::GetStyle().ItemSpacing.x, 0.0f));
