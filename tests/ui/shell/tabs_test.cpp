@@ -81,7 +81,7 @@ TEST(Tabs, TablesAndPicturesOnTheSpot) {
     write_file(d.file("a.csv"), "id,nome\n1,ana\n2,rui\n");
     write_file(d.file("b.csv"), "id,nome\n1,ana\n2,eva\n3,lia\n");
     auto& table = open<TableView>(h, session_of(SessionKind::Table, {d.file("a.csv"), d.file("b.csv")}));
-    EXPECT_EQ(table.outcome.text, "1 linhas iguais, 1 alteradas, 0 só na esquerda, 1 só na direita.");
+    EXPECT_EQ(table_status_line(table), "2 de 3 linha(s) com diferença · somente leitura   ");
 
     const std::uint8_t red[] = {255, 0, 0, 255, 255, 0, 0, 255};
     const std::uint8_t mixed[] = {255, 0, 0, 255, 250, 0, 0, 255};
@@ -91,9 +91,11 @@ TEST(Tabs, TablesAndPicturesOnTheSpot) {
         write_file(d.file(name), std::string(png->begin(), png->end()));
     }
     auto& picture = open<PictureView>(h, session_of(SessionKind::Picture, {d.file("a.png"), d.file("b.png")}));
-    EXPECT_EQ(picture.outcome.text, "2×1 e 2×1 · pixels: 1 iguais, 1 dentro da tolerância, 0 acima");
+    h.frame();
+    EXPECT_EQ(picture_verdict_line(picture),
+              "≈ Só diferenças dentro da tolerância · 2×1 e 2×1 · pixels: 1 iguais, 1 dentro da tolerância, 0 acima");
     auto& broken = open<PictureView>(h, session_of(SessionKind::Picture, {d.file("a.png"), d.file("a.csv")}));
-    EXPECT_TRUE(broken.outcome.error);
+    EXPECT_TRUE(broken.load_error);
     h.frames(2);
 }
 
@@ -182,7 +184,8 @@ TEST(Tabs, ClosingABusyTabLeavesItsWorkerAlone) {
     auto& hex = open<HexView>(h, session_of(SessionKind::Hex, {d.file("a.bin"), d.file("b.bin")}));
     ASSERT_TRUE(hex.job);
     ASSERT_TRUE(settle(h));
-    EXPECT_EQ(hex.outcome.text, "1 posições diferentes em 1 linhas de 16 bytes.");
+    ASSERT_TRUE(hex.result);
+    EXPECT_EQ(hex.result->diff_count, 1u);
 
     // The flag of the job running when the tab closes, not of the one before.
     hex_start_compare(hex, h.gui());
