@@ -14,16 +14,13 @@
 #include "ui/widgets/text_pane.h"
 #include "ui/widgets/virtual_list.h"
 #include "settings/config_store.h"
+#include "ui/widgets/toolbar_band.h"
 #include "ui/widgets/widgets.h"
 
 namespace miravel {
 
 namespace {
 
-constexpr float kMarginX = 8.0f;
-constexpr float kMarginY = 3.0f;
-constexpr float kButtonGap = 2.0f;
-constexpr float kButtonHeight = 46.0f;
 constexpr float kSeparatorWidth = 7.0f;
 constexpr float kMarkerGap = 26.0f;
 constexpr float kSplitter = 4.0f;
@@ -96,54 +93,21 @@ void run_action(TextMergeView& tab, GuiContext& gui, FrameState& fs, int action)
     }
 }
 
-float item_width(const ToolItem& item) { return item.icon ? toolbar_button_width(item.label) : kSeparatorWidth; }
-
 // The toolbar band, wrapping its buttons onto more lines when narrow.
 void textmerge_toolbar(TextMergeView& tab, GuiContext& gui, const Palette& palette, FrameState& fs, bool loaded) {
     const ImVec2 origin = ImGui::GetCursorScreenPos();
     const float width = std::max(ImGui::GetContentRegionAvail().x, 1.0f);
-    std::vector<ToolItem> items = toolbar_items(tab, loaded);
-    const float left = origin.x + kMarginX;
-    const float right = std::max(origin.x + width - kMarginX, left + 1.0f);
-    int lines = 1;
-    float x = left;
-    for (const ToolItem& item : items) {
-        const float w = item_width(item);
-        if (x > left && x + w > right) {
-            ++lines;
-            x = left;
+    std::vector<ToolbarItem> band;
+    for (const ToolItem& item : toolbar_items(tab, loaded)) {
+        if (!item.icon) {
+            band.push_back({});
+            continue;
         }
-        x += w + kButtonGap;
+        const int action = item.action;
+        band.push_back({item.icon, item.label, item.tooltip, item.selected, item.enabled,
+                        [&tab, &gui, &fs, action] { run_action(tab, gui, fs, action); }});
     }
-    const float height = kMarginY * 2 + lines * kButtonHeight + (lines - 1) * kButtonGap;
-    ImDrawList* dl = ImGui::GetWindowDrawList();
-    dl->AddRectFilled(origin, ImVec2(origin.x + width, origin.y + height), palette.u32(slot::kFaint));
-    int clicked = 0;
-    x = left;
-    float y = origin.y + kMarginY;
-    for (const ToolItem& item : items) {
-        const float w = item_width(item);
-        if (x > left && x + w > right) {
-            x = left;
-            y += kButtonHeight + kButtonGap;
-        }
-        ImGui::SetCursorScreenPos(ImVec2(x, y));
-        if (item.icon) {
-            // "Mudanças" already shows a click on "Tudo" of this frame.
-            const bool selected = item.action == kChanges ? tab.filter == TextMergeFilter::Changes : item.selected;
-            if (toolbar_button(palette, static_cast<IconId>(item.icon), item.label, selected, item.enabled,
-                               item.tooltip)) {
-                clicked = item.action;
-                if (clicked == kAll) run_action(tab, gui, fs, clicked), clicked = 0;
-            }
-        } else {
-            const float cx = x + kSeparatorWidth * 0.5f;
-            dl->AddLine(ImVec2(cx, y + 6.0f), ImVec2(cx, y + kButtonHeight - 6.0f), palette.u32(slot::kBorder), 1.0f);
-        }
-        x += w + kButtonGap;
-    }
-    if (clicked) run_action(tab, gui, fs, clicked);
-    ImGui::SetCursorScreenPos(ImVec2(origin.x, origin.y + height));
+    toolbar_band(palette, band, origin, width);
     ImGui::Dummy(ImVec2(width, 0.0f));
 }
 
