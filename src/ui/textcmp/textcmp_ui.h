@@ -37,6 +37,12 @@ struct TextViewUiState {
     std::optional<RowMenu> menu;
     bool menu_open_request = false;
     bool caret_to_end = false;  // the line editor's first frame
+    // The line editor as last drawn. The rows take a click after the editor
+    // has seen it, so its loss of the keyboard shows only on a later frame.
+    bool editor_active = false;
+    bool editor_drawn = false;
+    ImGuiID editor_id = 0;
+    ImVec2 editor_min, editor_max;
 
     bool marks_valid = false;
     std::uint64_t marks_generation = 0;

@@ -382,3 +382,117 @@ TEST_F(TextTab, AnUnstartedTabComparesOnRequest) {
 
 }  // namespace
 }  // namespace miravel
+
+namespace miravel {
+namespace {
+
+// Clicking inside the open line editor moves its caret; the edit stays open
+// with what was typed, and only a click elsewhere applies it.
+TEST_F(TextTab, AClickInsideTheLineEditorKeepsItOpen) {
+    TextCompareView& tab = open("um\ndois\n", "um\ndez\n");
+    auto r = row(1, "dois", "dez");
+    ASSERT_TRUE(r);
+    textcmp_begin_line_edit(tab, 1, 0);
+    h.frames(3);
+    ImGuiIO& io = ImGui::GetIO();
+    ASSERT_TRUE(io.WantTextInput);
+    io.AddInputCharactersUTF8("X");
+    h.frame();
+    h.click(ImVec2(r->min.x + 54 + 5, r->centre().y));  // before the first letter
+    h.frames(2);
+    ASSERT_TRUE(tab.line_edit);
+    EXPECT_TRUE(io.WantTextInput);
+    io.AddInputCharactersUTF8("Y");
+    h.frame();
+    EXPECT_EQ(tab.line_edit->text, "YdoisX");
+    EXPECT_EQ(tab.docs[0].lines[1].text, "dois");
+
+    auto other = row(0, "um", "um");
+    ASSERT_TRUE(other);
+    h.click(ImVec2(other->max.x - 40, other->centre().y));
+    EXPECT_FALSE(tab.line_edit);
+    EXPECT_EQ(tab.docs[0].lines[1].text, "YdoisX");
+}
+
+// An edit whose row the wheel scrolls out of view has lost the keyboard: it
+// is applied, not left open where Enter would replace it unseen.
+TEST_F(TextTab, AnEditScrolledOutOfViewIsApplied) {
+    std::string left, right;
+    for (int i = 0; i < 200; ++i) left += fmt::format("linha {}\n", i);
+    right = left + "fim\n";
+    TextCompareView& tab = open(left, right);
+    textcmp_begin_line_edit(tab, 0, 0);
+    tab.scroll_to_cursor = true;
+    tab.cursor = 0;
+    h.frames(3);
+    ImGuiIO& io = ImGui::GetIO();
+    ASSERT_TRUE(io.WantTextInput);
+    io.AddInputCharactersUTF8("!");
+    h.frame();
+    auto r = row(0, "linha 0", "linha 0");
+    ASSERT_TRUE(r);
+    io.MousePos = ImVec2(r->max.x - 40, r->centre().y);
+    io.MouseWheel = -20.0f;
+    h.frame();
+    io.MouseWheel = 0.0f;
+    h.frames(2);
+    EXPECT_FALSE(row(0, "linha 0", "linha 0"));
+    EXPECT_FALSE(tab.line_edit);
+    EXPECT_EQ(tab.docs[0].lines[0].text, "linha 0!");
+}
+
+}  // namespace
+}  // namespace miravel
+
+namespace miravel {
+namespace {
+
+// The rules dialog by its check boxes: "Esconder…" acts at once and outlives
+// "Cancelar"; the rule boxes and the alignment act only through "Aplicar",
+// which compares again and leaves the cursor where it was.
+TEST_F(TextTab, TheRulesDialogByItsCheckBoxes) {
+    const char* title = "O que é diferença importante";
+    const std::vector<std::string> buttons{"Aplicar", "Cancelar"};
+    TextCompareView& tab = open("Um\ndois\ntrês\n", "um\ndois\nTRÊS\n");
+    ASSERT_EQ(tab.rows[0].kind, TextRowKind::Changed);
+    tab.cursor = 1;
+
+    h.click(at(ItemRole::Button, "Regras"));
+    h.frames(2);
+    ASSERT_TRUE(h.dialog_visible(title));
+    h.click(at(ItemRole::Button, "Maiúsculas e minúsculas"));
+    h.click(at(ItemRole::Button, "Myers O(ND)"));
+    h.click(at(ItemRole::Button, "Esconder diferenças sem importância (tratar como iguais)"));
+    EXPECT_TRUE(tab.hide_unimportant);
+    ASSERT_TRUE(tab.edited_rules);
+    EXPECT_FALSE(tab.edited_rules->case_);
+    EXPECT_EQ(tab.edited_rules->alignment, Alignment::Myers);
+    EXPECT_TRUE(tab.rules.case_);  // nothing applied yet
+    auto box = described_item(ItemRole::Button, "Maiúsculas e minúsculas");
+    ASSERT_TRUE(box);
+    EXPECT_FALSE(box->selected);
+
+    h.click(*h.dialog_button(title, buttons, 1));
+    EXPECT_FALSE(tab.edited_rules);
+    EXPECT_TRUE(tab.rules.case_);
+    EXPECT_TRUE(tab.hide_unimportant);
+    EXPECT_EQ(tab.rows[0].kind, TextRowKind::Changed);
+
+    h.frame();
+    h.click(at(ItemRole::Button, "Regras"));
+    h.frames(2);
+    h.click(at(ItemRole::Button, "Maiúsculas e minúsculas"));
+    h.click(at(ItemRole::Button, "Myers O(ND)"));
+    h.click(*h.dialog_button(title, buttons, 0));
+    EXPECT_FALSE(tab.edited_rules);
+    EXPECT_FALSE(tab.rules.case_);
+    EXPECT_EQ(tab.rules.alignment, Alignment::Myers);
+    EXPECT_EQ(tab.rows[0].kind, TextRowKind::Minor);
+    EXPECT_EQ(tab.rows[2].kind, TextRowKind::Minor);
+    EXPECT_EQ(tab.cursor, 1u);
+    h.frame();
+    EXPECT_EQ(tab.session()->text->alignment, Alignment::Myers);
+}
+
+}  // namespace
+}  // namespace miravel
