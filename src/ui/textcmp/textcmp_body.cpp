@@ -400,9 +400,7 @@ void textcmp_body(TextCompareView& tab, GuiContext& gui, ViewContext& ctx, ImVec
             message_panel(palette, "Os dois lados estão vazios", "Use “Editar texto” para escrever em um dos lados.",
                           false);
         } else if (all_hidden) {
-            message_panel(palette, "Nada para mostrar neste filtro",
-                          tab.filter == LineFilter::Equal ? "Não há linhas iguais."
-                                                          : "Os arquivos não têm diferenças segundo as regras atuais.",
+            message_panel(palette, "Nada para mostrar neste filtro", empty_filter_text(tab.filter, tab.context),
                           false);
         } else {
             rows_area(tab, gui, palette, cmin, cmax);

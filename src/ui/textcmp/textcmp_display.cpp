@@ -44,6 +44,11 @@ std::vector<DisplayEntry> textcmp_display_list(const std::vector<TextRow>& rows,
     return entries;
 }
 
+const char* empty_filter_text(LineFilter filter, bool context) {
+    if (filter == LineFilter::Equal && !context) return "Não há linhas iguais.";
+    return "Os arquivos não têm diferenças segundo as regras atuais.";
+}
+
 RowColours row_colours(TextRowKind kind, bool hide_unimportant) {
     switch (kind) {
         case TextRowKind::Equal: return {7, -1, -1};

@@ -80,6 +80,8 @@ void textcmp_apply_row_events(TextCompareView& tab, const TextRowEvents& events)
 const std::vector<MapMark>& textcmp_map_marks(TextCompareView& tab);
 // The cursor row for a press at `fraction` (0 top … 1 bottom) of the map.
 std::size_t map_row_at(std::size_t rows, float fraction);
+// Where the map draws the cursor's line.
+float map_cursor_y(float top, float height, std::size_t cursor, std::size_t rows);
 
 // Drawing: each returns what the frame needs of it.
 bool textcmp_sides_row(TextCompareView& tab, GuiContext& gui, const Palette& palette, float width);

@@ -59,6 +59,15 @@ TEST(TextCompareDisplay, FiltersByKind) {
     EXPECT_TRUE(textcmp_display_list({}, LineFilter::All, false, false).empty());
 }
 
+// Identical files with "Iguais" chosen and then "Contexto": nothing is shown
+// because nothing differs, not because no line is equal.
+TEST(TextCompareDisplay, WhyAFilterShowsNothing) {
+    EXPECT_STREQ(empty_filter_text(LineFilter::Equal, false), "Não há linhas iguais.");
+    EXPECT_STREQ(empty_filter_text(LineFilter::Equal, true), "Os arquivos não têm diferenças segundo as regras atuais.");
+    EXPECT_STREQ(empty_filter_text(LineFilter::Differences, false),
+                 "Os arquivos não têm diferenças segundo as regras atuais.");
+}
+
 TEST(TextCompareDisplay, RowColoursByKind) {
     struct Case {
         K kind;

@@ -312,6 +312,10 @@ TEST_F(TextTab, LongLinesScrollSidewaysAndMarkTheWholeMap) {
     EXPECT_EQ(marks[0].end, 1u);
     EXPECT_EQ(marks[0].slot, 12);
     EXPECT_EQ(map_row_at(1, 1.0f), 0u);
+    // The cursor's 2-point line does not stick out of the map at row 0.
+    EXPECT_FLOAT_EQ(map_cursor_y(100.0f, 400.0f, 0, 1), 101.0f);
+    EXPECT_FLOAT_EQ(map_cursor_y(100.0f, 400.0f, 1, 4), 200.0f);
+    EXPECT_FLOAT_EQ(map_cursor_y(100.0f, 400.0f, 0, 0), 101.0f);
 
     // The strip scrolls both panes: the wheel with Shift moves the offset.
     auto r = described_item(ItemRole::Row, "Linha 1: " + std::string(1000, 'a') + " | " + std::string(1000, 'b'));
