@@ -6,6 +6,9 @@
 #include <fmt/format.h>
 #include <imgui_internal.h>
 
+#include <chrono>
+#include <filesystem>
+
 #include "support/test_support.h"
 #include "ui/harness.h"
 #include "ui/textcmp/textcmp.h"
@@ -496,6 +499,41 @@ TEST_F(TextTab, TheRulesDialogByItsCheckBoxes) {
     EXPECT_EQ(tab.cursor, 1u);
     h.frame();
     EXPECT_EQ(tab.session()->text->alignment, Alignment::Myers);
+}
+
+}  // namespace
+}  // namespace miravel
+
+namespace miravel {
+namespace {
+
+// Ctrl+S over a file another program changed: the question holds the keys;
+// "Cancelar" writes nothing, "Substituir mesmo assim" writes the side.
+TEST_F(TextTab, TheChangedOnDiskQuestion) {
+    const char* title = "O arquivo mudou no disco";
+    const std::vector<std::string> buttons{"Substituir mesmo assim", "Cancelar"};
+    TextCompareView& tab = open("a\n", "b\n");
+    key(Key::Right, kCtrl);
+    write_file(dir.file("b.txt"), "outro programa\n");
+    std::filesystem::last_write_time(dir.file("b.txt"),
+                                     std::filesystem::file_time_type::clock::now() - std::chrono::hours(1));
+    key(Key::S, kCtrl);
+    h.frames(2);
+    ASSERT_TRUE(h.dialog_visible(title));
+    key(Key::Z, kCtrl);
+    EXPECT_TRUE(tab.dirty(1));
+    h.click(*h.dialog_button(title, buttons, 1));
+    EXPECT_EQ(tab.prompt.kind, TextPrompt::Kind::None);
+    EXPECT_EQ(read_file(dir.file("b.txt")), "outro programa\n");
+    EXPECT_TRUE(tab.dirty(1));
+
+    h.frame();
+    key(Key::S, kCtrl);
+    h.frames(2);
+    h.click(*h.dialog_button(title, buttons, 0));
+    EXPECT_EQ(read_file(dir.file("b.txt")), "a\n");
+    EXPECT_FALSE(tab.dirty(1));
+    EXPECT_EQ(tab.status, "Salvo: " + dir.file("b.txt"));
 }
 
 }  // namespace
