@@ -42,8 +42,8 @@ bool same_components(const std::string& a, const std::string& b) {
 
 // Writes the temporary copy of a regular file: bytes, last-write time and
 // mode, all flushed to disk before it may take the destination's name.
-IoResult<void> write_file_copy(const std::string& source, const std::string& temp) {
-    auto in = InputFile::open(source);
+IoResult<void> write_file_copy(const std::string& source, std::size_t source_levels, const std::string& temp) {
+    auto in = InputFile::open_below(source, source_levels);
     if (!in) return Err<IoError>{in.error()};
     auto created = OutputFile::create_new(temp, 0600);
     if (!created) return Err<IoError>{created.error()};
@@ -61,7 +61,7 @@ IoResult<void> write_file_copy(const std::string& source, const std::string& tem
         if (*n == 0) break;
         if (auto w = out.write_all(buffer, *n); !w) return fail(w.error());
     }
-    if (auto t = set_modified_time(temp, in->meta().modified); !t) return fail(t.error());
+    if (auto t = set_modified_time(temp, in->meta().modified_exact); !t) return fail(t.error());
     if (auto m = set_mode(temp, in->meta().mode); !m) return fail(m.error());
     if (auto s = out.sync(); !s) return fail(s.error());
     if (auto c = out.close(); !c) {
@@ -77,7 +77,8 @@ std::string read_only_text(const std::string& destination) {
 
 }  // namespace
 
-Result<void> copy_item(const std::string& source, const std::string& destination, bool permanent) {
+Result<void> copy_item(const std::string& source, const std::string& destination, bool permanent,
+                       std::size_t source_levels) {
     const std::string same_text = fmt::format("Origem e destino são o mesmo arquivo: {}", shown(source));
     auto copy_error = [&](const IoError& e) { return io_error_text_for_path(shown(source), shown(destination), e); };
 
@@ -99,15 +100,15 @@ Result<void> copy_item(const std::string& source, const std::string& destination
         return make_err(read_only_text(destination));
 
     if (auto r = create_directories(path_parent(destination)); !r) return make_err(copy_error(r.error()));
-    auto src_meta = link_metadata(source);
+    auto src_meta = link_metadata_below(source, source_levels);
     if (!src_meta) return make_err(copy_error(src_meta.error()));
 
     const std::string temp = temp_file_path(destination);
     if (src_meta->is_link) {
-        auto target = read_link_target(source);
+        auto target = read_link_target_below(source, source_levels);
         if (!target) return make_err(copy_error(target.error()));
         if (auto r = create_symlink(*target, temp); !r) return make_err(copy_error(r.error()));
-    } else if (auto r = write_file_copy(source, temp); !r) {
+    } else if (auto r = write_file_copy(source, source_levels, temp); !r) {
         return make_err(copy_error(r.error()));
     }
 

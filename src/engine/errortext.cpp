@@ -21,6 +21,9 @@ const char* kind_text(IoErrorKind kind) {
         case IoErrorKind::ResourceBusy: return "o item está em uso por outro programa";
         case IoErrorKind::Interrupted: return "operação interrompida";
         case IoErrorKind::UnexpectedEof: return "o arquivo terminou antes do esperado";
+        // A write that stops here would otherwise show only a bare code.
+        case IoErrorKind::QuotaExceeded: return "a cota de disco do usuário acabou";
+        case IoErrorKind::FileTooLarge: return "o arquivo é grande demais para o sistema de arquivos de destino";
         default: return nullptr;
     }
 }

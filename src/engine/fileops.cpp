@@ -2,6 +2,8 @@
 
 #include <fmt/format.h>
 
+#include <optional>
+
 #include "engine/errortext.h"
 #include "engine/utf8.h"
 #include "platform/dirs.h"
@@ -53,13 +55,20 @@ Result<bool> remove_empty_folder(const std::string& path) {
     return true;
 }
 
-Result<void> check_no_link_above(const std::string& item_path, const std::string& rel_path) {
-    std::size_t levels = 0;  // folders between the root and the item
+std::size_t folder_levels(const std::string& rel_path) {
+    std::size_t levels = 0;
     for (char c : rel_path)
         if (c == '/') ++levels;
+    return levels;
+}
+
+namespace {
+
+// The first folder between the root and the item that is a link, if any.
+std::optional<std::string> link_above(const std::string& item_path, const std::string& rel_path) {
     std::vector<std::string> folders;
     std::string current = item_path;
-    for (std::size_t i = 0; i < levels; ++i) {
+    for (std::size_t i = folder_levels(rel_path); i > 0; --i) {
         current = path_parent(current);
         folders.push_back(current);
     }
@@ -67,10 +76,24 @@ Result<void> check_no_link_above(const std::string& item_path, const std::string
     for (auto it = folders.rbegin(); it != folders.rend(); ++it) {
         auto m = link_metadata(*it);
         if (!m) break;
-        if (m->is_link)
-            return make_err(fmt::format("{} não foi alterado porque {}, acima dele, é um link", shown(item_path),
-                                        shown(*it)));
+        if (m->is_link) return *it;
     }
+    return std::nullopt;
+}
+
+}  // namespace
+
+Result<void> check_no_link_above(const std::string& item_path, const std::string& rel_path) {
+    if (auto link = link_above(item_path, rel_path))
+        return make_err(fmt::format("{} não foi alterado porque {}, acima dele, é um link", shown(item_path),
+                                    shown(*link)));
+    return {};
+}
+
+Result<void> check_no_link_above_source(const std::string& item_path, const std::string& rel_path) {
+    if (auto link = link_above(item_path, rel_path))
+        return make_err(fmt::format("{} não foi lido porque {}, acima dele, é um link", shown(item_path),
+                                    shown(*link)));
     return {};
 }
 
@@ -85,12 +108,18 @@ PlanOutcome execute_plan(const std::vector<PlanOp>& ops, bool permanent, JobCont
         const bool on_left =
             op.kind == OpKind::CopyToLeft || op.kind == OpKind::DeleteLeft || op.kind == OpKind::MkdirLeft;
         const std::string& target = on_left ? op.left : op.right;
+        const std::string& source = on_left ? op.right : op.left;
+        const bool copies = op.kind == OpKind::CopyToRight || op.kind == OpKind::CopyToLeft;
 
         Result<void> result = check_no_link_above(target, op.rel_path);
+        // The copy itself reads without following links; this only words it.
+        if (result && copies) result = check_no_link_above_source(source, op.rel_path);
         if (result) {
             switch (op.kind) {
-                case OpKind::CopyToRight: result = copy_item(op.left, op.right, permanent); break;
-                case OpKind::CopyToLeft: result = copy_item(op.right, op.left, permanent); break;
+                case OpKind::CopyToRight:
+                case OpKind::CopyToLeft:
+                    result = copy_item(source, target, permanent, folder_levels(op.rel_path));
+                    break;
                 case OpKind::MkdirRight:
                 case OpKind::MkdirLeft:
                     if (auto r = create_directories(target); !r)

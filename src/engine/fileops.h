@@ -26,10 +26,13 @@ PlanOutcome execute_plan(const std::vector<PlanOp>& ops, bool permanent, JobCont
                          std::atomic<std::uint64_t>& progress);
 
 // Copies a file (or a link, as a link) over `destination` through a temporary
-// item beside it; keeps the source's last-write time and mode. The replaced
-// destination goes to the trash unless `permanent`. On failure the
-// destination is as it was and no temporary item is left.
-Result<void> copy_item(const std::string& source, const std::string& destination, bool permanent);
+// item beside it; keeps the source's exact last-write time and mode. The
+// replaced destination goes to the trash unless `permanent`. On failure the
+// destination is as it was and no temporary item is left. The source is read
+// without following a link in the `source_levels` folders above it, so an
+// item of a chosen folder is never read from outside that folder.
+Result<void> copy_item(const std::string& source, const std::string& destination, bool permanent,
+                       std::size_t source_levels = 0);
 
 // Removes a file or a link (the link itself, never what it points to). A
 // failure to trash never falls back to a permanent deletion.
@@ -53,5 +56,10 @@ std::string normalize_path(const std::string& path);
 // deleting below such a link would act outside the chosen folder. A scan
 // never enters links, so this only meets folders replaced since the scan.
 Result<void> check_no_link_above(const std::string& item_path, const std::string& rel_path);
+// The same check on the side an operation reads from.
+Result<void> check_no_link_above_source(const std::string& item_path, const std::string& rel_path);
+
+// The number of folders between a side's root and the item at `rel_path`.
+std::size_t folder_levels(const std::string& rel_path);
 
 }  // namespace miravel

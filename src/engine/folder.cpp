@@ -8,16 +8,16 @@
 #include <thread>
 
 #include "engine/errortext.h"
-#include "engine/listing_prefetch.h"
+#include "engine/folder_scan_pool.h"
 #include "engine/pair_status.h"
 
 namespace miravel {
 
 namespace {
 
-ListingEntry root_entry(const std::string& path) {
+// The roots' paths are the comparison's own.
+ListingEntry root_entry() {
     ListingEntry e;
-    e.name = path;
     e.is_dir = true;
     return e;
 }
@@ -83,38 +83,40 @@ bool CompareNode::has_differences() const {
 
 Result<FolderComparison> compare_folders(const std::string& left_root, const std::string& right_root,
                                          const Options& options, JobControl& control) {
+    return compare_folders(left_root, right_root, options, control, helper_threads());
+}
+
+Result<FolderComparison> compare_folders(const std::string& left_root, const std::string& right_root,
+                                         const Options& options, JobControl& control, std::size_t threads) {
     if (auto r = check_folder(left_root, "da esquerda"); !r) return make_err(r.error());
     if (auto r = check_folder(right_root, "da direita"); !r) return make_err(r.error());
 
     ScanContext ctx{parse_masks(options.filters), false, options, control};
     ctx.masks_active = masks_active(ctx.masks);
-    std::vector<PendingContent> pending;
-    ctx.pending = &pending;
-    const std::size_t threads = helper_threads();
-
     FolderComparison result;
+    result.left_root = left_root;
+    result.right_root = right_root;
     {
-        std::optional<ListingPrefetch> prefetch;
+        std::optional<ScanPool> pool;
+        ScanStop stop;
         if (threads > 0) {
-            prefetch.emplace(threads);
-            prefetch->request({left_root, right_root});
-            ctx.prefetch = &*prefetch;
+            pool.emplace(threads);
+            ctx.pool = &*pool;
+            ctx.stop = &stop;
         }
         auto level = scan_level(ctx, "", left_root, right_root, 0);
         if (!level) return make_err(std::move(level).error());
         result.root.children = std::move(level->children);
         result.root.error = std::move(level->error);
     }
-    // The nodes in `pending` live in the finished tree now; moving the child
-    // lists up kept them in place.
+    std::vector<PendingContent> pending;
+    collect_content_pairs(result, result.root, options, pending);
     if (!compare_pending_contents(pending, options, control, std::max<std::size_t>(threads, 1)))
         return make_err("Comparação interrompida");
 
-    result.left_root = left_root;
-    result.right_root = right_root;
     CompareNode& root = result.root;
-    root.left = root_entry(left_root);
-    root.right = root_entry(right_root);
+    root.left = root_entry();
+    root.right = root_entry();
     root.is_dir = true;
     roll_up_status(root);
     return result;

@@ -80,10 +80,11 @@ Result<bool> entries_equal(const std::optional<std::string>& a, const std::optio
 namespace {
 
 // A side has the file when its own entry there is a regular file: folders,
-// links and special files are not merged.
+// links and special files are not merged, and neither is a file reached
+// through a link inside the side's folder.
 std::optional<std::string> side_file(const std::string& root, const std::string& rel_path) {
     std::string path = path_join(root, rel_path);
-    auto meta = link_metadata(path);
+    auto meta = link_metadata_below(path, folder_levels(rel_path));
     if (!meta || !meta->is_regular) return std::nullopt;
     return path;
 }

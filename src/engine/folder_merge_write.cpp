@@ -29,7 +29,7 @@ Result<void> write_item(const MergeItem& item, const std::string& target, bool p
     if (chosen) {
         if (!*chosen) return make_err(fmt::format("{}: o lado escolhido não tem o arquivo", item.rel_path));
         if (auto r = check_no_link_above(target, item.rel_path); !r) return r;
-        return copy_item(**chosen, target, permanent);
+        return copy_item(**chosen, target, permanent, folder_levels(item.rel_path));
     }
     // MergeText
     if (!item.left || !item.base || !item.right)

@@ -1,12 +1,12 @@
 #include <fmt/format.h>
 
 #include <algorithm>
-#include <map>
 #include <unordered_map>
 
+#include "engine/atomic_save.h"
 #include "engine/errortext.h"
 #include "engine/folder.h"
-#include "engine/listing_prefetch.h"
+#include "engine/folder_scan_pool.h"
 #include "engine/pair_status.h"
 #include "engine/unicode.h"
 #include "engine/utf8.h"
@@ -16,8 +16,6 @@
 namespace miravel {
 
 namespace {
-
-constexpr std::string_view kTempSuffix = ".miravel-tmp";
 
 bool ends_with(std::string_view s, std::string_view suffix) {
     return s.size() >= suffix.size() && s.substr(s.size() - suffix.size()) == suffix;
@@ -32,9 +30,9 @@ std::string join_texts(const std::vector<std::string>& texts) {
     return out;
 }
 
-std::vector<ListingEntry> listing_entries(DirListing listing, std::string_view side_word,
-                                          std::vector<std::string>& errors) {
-    std::vector<ListingEntry> out;
+std::vector<NamedEntry> listing_entries(IoResult<std::vector<DirEntry>> listing, std::string_view side_word,
+                                        std::vector<std::string>& errors) {
+    std::vector<NamedEntry> out;
     if (!listing) {
         errors.push_back(fmt::format("{}: {}", side_word, describe_io_error(listing.error())));
         return out;
@@ -47,22 +45,9 @@ std::vector<ListingEntry> listing_entries(DirListing listing, std::string_view s
             return {};
         }
         if (ends_with(d.name, kTempSuffix)) continue;
-        ListingEntry e;
-        e.name = std::move(d.name);
-        e.size = d.is_dir ? 0 : d.size;
-        e.modified = d.modified;
-        e.is_link = d.is_link;
-        e.is_dir = d.is_dir;
-        out.push_back(std::move(e));
+        out.push_back(NamedEntry{std::move(d.name), ListingEntry{d.is_dir ? 0 : d.size, d.modified, d.is_link, d.is_dir}});
     }
     return out;
-}
-
-std::vector<ListingEntry> list_side(const ScanContext& ctx, const std::optional<std::string>& path,
-                                    std::string_view side_word, std::vector<std::string>& errors) {
-    if (!path) return {};
-    if (!ctx.prefetch) return list_directory(path, side_word, errors);
-    return listing_entries(ctx.prefetch->take(*path), side_word, errors);
 }
 
 bool folder_excluded(const ScanContext& ctx, const std::string& rel_path) {
@@ -71,96 +56,57 @@ bool folder_excluded(const ScanContext& ctx, const std::string& rel_path) {
     return false;
 }
 
-std::optional<std::string> side_path(const std::optional<std::string>& folder, const std::optional<ListingEntry>& entry) {
+// That side's path of a child, when the side has it.
+std::optional<std::string> side_path(const std::optional<std::string>& folder, const std::optional<ListingEntry>& entry,
+                                     const std::string& name) {
     if (!folder || !entry) return std::nullopt;
-    return path_join(*folder, entry->name);
+    return path_join(*folder, name);
 }
 
 }  // namespace
 
-std::vector<ListingEntry> list_directory(const std::optional<std::string>& path, std::string_view side_word,
+std::vector<NamedEntry> list_directory(const std::optional<std::string>& path, std::string_view side_word,
                                          std::vector<std::string>& errors) {
     if (!path) return {};
     return listing_entries(read_directory(*path), side_word, errors);
 }
 
-std::vector<EntryPair> merge_listings(std::vector<ListingEntry> left, std::vector<ListingEntry> right) {
+std::vector<EntryPair> merge_listings(std::vector<NamedEntry> left, std::vector<NamedEntry> right) {
+    // Names pair only when exactly equal: two names that differ in case are
+    // two files on this system, as diff -r and rsync see them. The lower-cased
+    // name only orders the display.
     struct Keyed {
         std::string lower;
-        std::size_t pos;  // where the pair was made, the last tie-breaker
         EntryPair pair;
+        const NamedEntry& main() const { return pair.first ? *pair.first : *pair.second; }
     };
+    std::unordered_map<std::string_view, std::size_t> right_index[2];
+    for (std::size_t i = 0; i < right.size(); ++i) right_index[right[i].entry.is_dir].emplace(right[i].name, i);
+    std::vector<bool> right_taken(right.size(), false);
+
     std::vector<Keyed> pairs;
     pairs.reserve(left.size() + right.size());
-
-    // Exact names pair first: on a case-sensitive disk two names that differ
-    // only in case are two different files, and neither may be lost.
-    std::unordered_map<std::string_view, std::size_t> right_exact[2];
-    for (std::size_t i = 0; i < right.size(); ++i) right_exact[right[i].is_dir].emplace(right[i].name, i);
-    std::vector<bool> right_taken(right.size(), false);
-    std::vector<std::size_t> left_pending;
-    std::vector<std::optional<std::size_t>> left_partner(left.size());
-    for (std::size_t i = 0; i < left.size(); ++i) {
-        auto& map = right_exact[left[i].is_dir];
-        auto it = map.find(left[i].name);
-        if (it != map.end()) {
-            left_partner[i] = it->second;
+    for (NamedEntry& l : left) {
+        Keyed k{to_lower_unicode(l.name), {std::nullopt, std::nullopt}};
+        auto& index = right_index[l.entry.is_dir];
+        if (auto it = index.find(l.name); it != index.end() && !right_taken[it->second]) {
             right_taken[it->second] = true;
-        } else {
-            left_pending.push_back(i);
+            k.pair.second = std::move(right[it->second]);
         }
-    }
-
-    // The rest pair by lower-cased name; among several candidates of one key
-    // the byte-wise smallest name wins, so the outcome does not depend on the
-    // order the system lists them in.
-    std::vector<std::string> left_lower(left.size());
-    std::vector<std::string> right_lower(right.size());
-    for (std::size_t i = 0; i < left.size(); ++i) left_lower[i] = to_lower_unicode(left[i].name);
-    for (std::size_t i = 0; i < right.size(); ++i) right_lower[i] = to_lower_unicode(right[i].name);
-
-    using Key = std::pair<bool, std::string_view>;
-    std::multimap<Key, std::size_t> right_rest;
-    for (std::size_t i = 0; i < right.size(); ++i)
-        if (!right_taken[i]) right_rest.emplace(Key{right[i].is_dir, right_lower[i]}, i);
-    if (!right_rest.empty()) {
-        std::sort(left_pending.begin(), left_pending.end(),
-                  [&](std::size_t a, std::size_t b) { return left[a].name < left[b].name; });
-        for (std::size_t i : left_pending) {
-            auto [lo, hi] = right_rest.equal_range(Key{left[i].is_dir, left_lower[i]});
-            if (lo == hi) continue;
-            auto best = lo;
-            for (auto it = lo; it != hi; ++it)
-                if (right[it->second].name < right[best->second].name) best = it;
-            left_partner[i] = best->second;
-            right_taken[best->second] = true;
-            right_rest.erase(best);
-        }
-    }
-
-    for (std::size_t i = 0; i < left.size(); ++i) {
-        Keyed k{std::move(left_lower[i]), pairs.size(), {std::move(left[i]), std::nullopt}};
-        if (left_partner[i]) k.pair.second = std::move(right[*left_partner[i]]);
+        k.pair.first = std::move(l);
         pairs.push_back(std::move(k));
     }
-    // The unpaired right entries, by key and then by name.
-    std::vector<std::size_t> rest;
-    for (auto& [key, i] : right_rest) rest.push_back(i);
-    std::stable_sort(rest.begin(), rest.end(), [&](std::size_t a, std::size_t b) {
-        if (right[a].is_dir != right[b].is_dir) return right[a].is_dir < right[b].is_dir;
-        if (right_lower[a] != right_lower[b]) return right_lower[a] < right_lower[b];
-        return right[a].name < right[b].name;
-    });
-    for (std::size_t i : rest) pairs.push_back(Keyed{std::move(right_lower[i]), pairs.size(), {std::nullopt, std::move(right[i])}});
+    for (std::size_t i = 0; i < right.size(); ++i)
+        if (!right_taken[i]) pairs.push_back(Keyed{to_lower_unicode(right[i].name), {std::nullopt, std::move(right[i])}});
 
-    auto main_entry = [](const Keyed& k) -> const ListingEntry& { return k.pair.first ? *k.pair.first : *k.pair.second; };
-    std::sort(pairs.begin(), pairs.end(), [&](const Keyed& a, const Keyed& b) {
-        const ListingEntry& ea = main_entry(a);
-        const ListingEntry& eb = main_entry(b);
-        if (ea.is_dir != eb.is_dir) return ea.is_dir;
+    // A folder never holds one name twice, so (folder, name) orders fully.
+    std::sort(pairs.begin(), pairs.end(), [](const Keyed& a, const Keyed& b) {
+        const NamedEntry& ea = a.main();
+        const NamedEntry& eb = b.main();
+        if (ea.entry.is_dir != eb.entry.is_dir) return ea.entry.is_dir;
         if (int c = a.lower.compare(b.lower); c != 0) return c < 0;
         if (int c = ea.name.compare(eb.name); c != 0) return c < 0;
-        return a.pos < b.pos;
+        return a.pair.first.has_value() && !b.pair.first.has_value();
     });
 
     std::vector<EntryPair> out;
@@ -180,72 +126,80 @@ Result<ScanLevel> scan_level(const ScanContext& ctx, const std::string& parent_r
         return level;
     }
     std::vector<std::string> errors;
-    auto left = list_side(ctx, left_folder, "esquerda", errors);
-    auto right = list_side(ctx, right_folder, "direita", errors);
+    auto left = list_directory(left_folder, "esquerda", errors);
+    auto right = list_directory(right_folder, "direita", errors);
     auto pairs = merge_listings(std::move(left), std::move(right));
 
-    auto rel_of = [&](const EntryPair& pair) {
-        const std::string& name = pair.first ? pair.first->name : pair.second->name;
-        return parent_rel.empty() ? name : fmt::format("{}/{}", parent_rel, name);
-    };
-    // Which folders will be entered, so that their listings can be asked for
-    // before the first of them is needed.
-    std::vector<bool> excluded(pairs.size(), false);
-    std::vector<std::string> wanted;
-    for (std::size_t i = 0; i < pairs.size(); ++i) {
-        const EntryPair& pair = pairs[i];
-        if (!(pair.first ? pair.first->is_dir : pair.second->is_dir)) continue;
-        excluded[i] = folder_excluded(ctx, rel_of(pair));
-        if (ctx.prefetch && !excluded[i] && depth + 1 < kMaxFolderDepth) {
-            if (auto p = side_path(left_folder, pair.first)) wanted.push_back(std::move(*p));
-            if (auto p = side_path(right_folder, pair.second)) wanted.push_back(std::move(*p));
-        }
-    }
-    if (ctx.prefetch) ctx.prefetch->request(wanted);
-
-    // Child nodes never move once appended: pending content comparisons keep
-    // pointers to them.
+    // The nodes of this level are all made before any folder is scanned, so
+    // that helpers can fill them in place.
     level.children.reserve(pairs.size());
-    for (std::size_t i = 0; i < pairs.size(); ++i) {
-        EntryPair& pair = pairs[i];
+    for (EntryPair& pair : pairs) {
         if (ctx.control.cancel.load(std::memory_order_relaxed)) return make_err("Comparação interrompida");
+        if (ctx.stop && ctx.stop->is_set()) return make_err(ctx.stop->text());
         if (ctx.control.count.fetch_add(1, std::memory_order_relaxed) >= kMaxScanEntries)
             return make_err(fmt::format("As pastas têm mais de {} itens. Compare subpastas menores ou use filtros.",
                                         kMaxScanEntries));
 
         CompareNode node;
-        const ListingEntry& main = pair.first ? *pair.first : *pair.second;
-        node.name = main.name;
-        node.is_dir = main.is_dir;
-        node.rel_path = rel_of(pair);
-        node.left = std::move(pair.first);
-        node.right = std::move(pair.second);
-
-        if (node.is_dir) {
-            if (excluded[i]) continue;
-            auto sub = scan_level(ctx, node.rel_path, side_path(left_folder, node.left),
-                                  side_path(right_folder, node.right), depth + 1);
-            if (!sub) return sub;
-            node.children = std::move(sub->children);
-            node.error = std::move(sub->error);
-            if (ctx.masks_active && node.children.empty() && !node.error) continue;
-            level.children.push_back(std::move(node));
-        } else {
-            if (!masks_accept_file(ctx.masks, node.rel_path)) continue;
-            auto lp = side_path(left_folder, node.left);
-            auto rp = side_path(right_folder, node.right);
-            bool content = compare_pair_listing(node, lp, rp, ctx.options);
-            level.children.push_back(std::move(node));
-            if (!content) continue;
-            if (ctx.pending) {
-                ctx.pending->push_back(PendingContent{&level.children.back(), std::move(*lp), std::move(*rp)});
-            } else {
-                compare_pair_content(level.children.back(), *lp, *rp, ctx.options);
-            }
+        NamedEntry& main = pair.first ? *pair.first : *pair.second;
+        node.is_dir = main.entry.is_dir;
+        node.rel_path = parent_rel.empty() ? main.name : fmt::format("{}/{}", parent_rel, main.name);
+        if (node.is_dir ? folder_excluded(ctx, node.rel_path) : !masks_accept_file(ctx.masks, node.rel_path))
+            continue;
+        node.name = std::move(main.name);
+        if (pair.first) node.left = pair.first->entry;
+        if (pair.second) node.right = pair.second->entry;
+        if (!node.is_dir) {
+            // Only two links need their paths here: their targets are compared.
+            const bool links = node.left && node.right && node.left->is_link && node.right->is_link;
+            compare_pair_listing(node, links ? side_path(left_folder, node.left, node.name) : std::nullopt,
+                                 links ? side_path(right_folder, node.right, node.name) : std::nullopt, ctx.options);
         }
+        level.children.push_back(std::move(node));
     }
+
+    // Subfolders are scanned here and by idle helpers.
+    ScanStop local_stop;
+    ScanStop& stop = ctx.stop ? *ctx.stop : local_stop;
+    std::vector<CompareNode*> folders;
+    for (CompareNode& node : level.children)
+        if (node.is_dir) folders.push_back(&node);
+    auto scan = [&](std::size_t i) {
+        if (stop.is_set()) return;
+        CompareNode& node = *folders[i];
+        auto sub = scan_level(ctx, node.rel_path, side_path(left_folder, node.left, node.name),
+                              side_path(right_folder, node.right, node.name), depth + 1);
+        if (!sub) {
+            stop.set(std::move(sub).error());
+            return;
+        }
+        node.children = std::move(sub->children);
+        node.error = std::move(sub->error);
+    };
+    if (ctx.pool) {
+        ctx.pool->for_each(folders.size(), scan);
+    } else {
+        for (std::size_t i = 0; i < folders.size() && !stop.is_set(); ++i) scan(i);
+    }
+    if (stop.is_set()) return make_err(stop.text());
+    if (ctx.masks_active)
+        std::erase_if(level.children, [](const CompareNode& n) { return n.is_dir && n.children.empty() && !n.error; });
     if (!errors.empty()) level.error = join_texts(errors);
     return level;
+}
+
+void collect_content_pairs(const FolderComparison& comparison, CompareNode& node, const Options& options,
+                           std::vector<PendingContent>& out) {
+    for (CompareNode& child : node.children) {
+        if (child.is_dir) {
+            collect_content_pairs(comparison, child, options, out);
+            continue;
+        }
+        if (!options.compare_content || child.error || !child.left || !child.right) continue;
+        if (child.left->is_link || child.right->is_link) continue;
+        out.push_back(PendingContent{&child, path_join(comparison.left_root, child.rel_path),
+                                     path_join(comparison.right_root, child.rel_path)});
+    }
 }
 
 }  // namespace miravel

@@ -13,7 +13,7 @@ namespace miravel {
 
 enum class FolderFilter : std::uint8_t { All, Differences, Equal };
 
-struct VisibleRow {
+struct TreeRow {
     const CompareNode* node = nullptr;
     std::size_t depth = 0;  // 0 for a child of the root
 };
@@ -31,7 +31,7 @@ struct StatusCounts {
 // Appends the rows under `node` in display order, descending into the folders
 // whose relative path is in `expanded`.
 void visible_rows(const CompareNode& node, std::size_t depth, FolderFilter filter,
-                  const std::set<std::string>& expanded, std::vector<VisibleRow>& rows);
+                  const std::set<std::string>& expanded, std::vector<TreeRow>& rows);
 
 // Adds the relative paths of the folders below `node`; with `only_differing`,
 // only folders with a difference somewhere below them are added and entered.
@@ -40,9 +40,8 @@ void collect_folders(const CompareNode& node, bool only_differing, std::set<std:
 // Adds the node and everything below it to `counts`.
 void count_by_status(const CompareNode& node, StatusCounts& counts);
 
-// The absolute path of the node's item on one side. Every segment is spelled
-// as that side has it (else as the other side has it), so the path is right
-// even where the two sides differ in letter case.
+// The absolute path of the node's item on one side, also where that side
+// has no entry yet: the side's root joined with the relative path.
 std::string resolve_node_path(const FolderComparison& comparison, const CompareNode& node, bool left);
 
 }  // namespace miravel

@@ -35,12 +35,12 @@ bool times_equal(std::int64_t d, const Options& o) {
     return false;
 }
 
-// Fills `buf` until it is full or the file ends. A broken pipe counts as the
-// end of the file.
-IoResult<std::size_t> fill_block(InputFile& file, std::uint8_t* buf) {
+// Fills `buf` with `want` bytes or until the file ends. A broken pipe counts
+// as the end of the file.
+IoResult<std::size_t> fill_block(InputFile& file, std::uint8_t* buf, std::size_t want) {
     std::size_t got = 0;
-    while (got < kBlock) {
-        auto n = file.read(buf + got, kBlock - got);
+    while (got < want) {
+        auto n = file.read(buf + got, want - got);
         if (!n) {
             if (n.error().kind == IoErrorKind::BrokenPipe) break;
             return Err<IoError>{n.error()};
@@ -62,10 +62,6 @@ std::vector<std::string_view> components(std::string_view p) {
         i = j + 1;
     }
     return out;
-}
-
-bool names_differ(const CompareNode& node, const Options& o) {
-    return o.compare_case && node.left && node.right && node.left->name != node.right->name;
 }
 
 // Whether two files read as texts differ only in what the rules call
@@ -142,7 +138,8 @@ bool compare_pair_listing(CompareNode& node, const std::optional<std::string>& l
         if (!times_equal(d, options)) newer = a > b ? EntryStatus::LeftNewer : EntryStatus::RightNewer;
     }
     const bool sizes_differ = options.compare_size && l.size != r.size;
-    node.status = newer ? *newer : (sizes_differ || names_differ(node, options)) ? EntryStatus::Different : EntryStatus::Same;
+    // Paired names are always equal here, so letter case never differs.
+    node.status = newer ? *newer : sizes_differ ? EntryStatus::Different : EntryStatus::Same;
 
     if (l.is_link || r.is_link) {
         if (l.is_link && r.is_link) {
@@ -176,7 +173,7 @@ void compare_pair_content(CompareNode& node, const std::string& left_path, const
     const bool newer = node.status == EntryStatus::LeftNewer || node.status == EntryStatus::RightNewer;
     if (!c.equal) {
         if (!newer) node.status = EntryStatus::Different;
-    } else if (options.content_overrides && !names_differ(node, options)) {
+    } else if (options.content_overrides) {
         node.status = EntryStatus::Same;
     }
 }
@@ -211,16 +208,21 @@ IoResult<bool> files_equal_bytes(const std::string& path_a, const std::string& p
     if (!b) return Err<IoError>{b.error()};
     if (a->meta().size != b->meta().size) return false;
 
+    // The bytes the two files held when opened: reading stops at that size,
+    // which spares the reads that only find the end.
     thread_local std::vector<std::uint8_t> buf_a(kBlock), buf_b(kBlock);
-    for (;;) {
-        auto na = fill_block(*a, buf_a.data());
+    for (std::uint64_t left = a->meta().size; left > 0;) {
+        const std::size_t want = left < kBlock ? static_cast<std::size_t>(left) : kBlock;
+        auto na = fill_block(*a, buf_a.data(), want);
         if (!na) return Err<IoError>{na.error()};
-        auto nb = fill_block(*b, buf_b.data());
+        auto nb = fill_block(*b, buf_b.data(), want);
         if (!nb) return Err<IoError>{nb.error()};
         if (*na != *nb) return false;
-        if (*na == 0) return true;
+        if (*na == 0) return true;  // both shrank alike
         if (std::memcmp(buf_a.data(), buf_b.data(), *na) != 0) return false;
+        left -= *na;
     }
+    return true;
 }
 
 bool same_link_target(const std::string& a, const std::string& b) { return components(a) == components(b); }

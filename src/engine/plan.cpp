@@ -2,7 +2,9 @@
 
 #include <fmt/format.h>
 
-#include "platform/path.h"
+#include <algorithm>
+
+#include "engine/folder_tree.h"
 
 namespace miravel {
 
@@ -15,14 +17,6 @@ bool is_selected(const std::string& rel_path, const std::vector<std::string>& se
             return true;
     }
     return false;
-}
-
-const std::string& side_name(const CompareNode& node, bool left) {
-    const auto& own = left ? node.left : node.right;
-    const auto& other = left ? node.right : node.left;
-    if (own) return own->name;
-    if (other) return other->name;
-    return node.name;
 }
 
 bool reads_left(OpKind kind) {
@@ -38,20 +32,11 @@ Plan run_collector(const FolderComparison& comparison, const PlanDecision& decis
 
 }  // namespace
 
-std::string plan_side_path(const FolderComparison& comparison, const std::vector<const CompareNode*>& ancestors,
-                           const CompareNode& node, bool left) {
-    std::string path = left ? comparison.left_root : comparison.right_root;
-    for (const CompareNode* a : ancestors)
-        if (!a->rel_path.empty()) path = path_join(path, side_name(*a, left));  // the root adds nothing
-    return path_join(path, side_name(node, left));
-}
-
-PlanOp make_plan_op(const FolderComparison& comparison, const std::vector<const CompareNode*>& ancestors,
-                    const CompareNode& node, OpKind kind) {
+PlanOp make_plan_op(const FolderComparison& comparison, const CompareNode& node, OpKind kind) {
     PlanOp op;
     op.rel_path = node.rel_path;
-    op.left = plan_side_path(comparison, ancestors, node, true);
-    op.right = plan_side_path(comparison, ancestors, node, false);
+    op.left = resolve_node_path(comparison, node, true);
+    op.right = resolve_node_path(comparison, node, false);
     op.bytes = total_size(node, reads_left(kind));
     op.is_dir = node.is_dir;
     op.replaces = node.left && node.right && !node.is_dir;
@@ -67,7 +52,7 @@ void collect_plan_ops(const FolderComparison& comparison, const CompareNode& nod
         return;
     }
     if (!node.is_dir) {
-        if (auto kind = decision(node)) ops.push_back(make_plan_op(comparison, ancestors, node, *kind));
+        if (auto kind = decision(node)) ops.push_back(make_plan_op(comparison, node, *kind));
         return;
     }
     const bool is_root = ancestors.empty() && node.rel_path.empty();
@@ -75,12 +60,12 @@ void collect_plan_ops(const FolderComparison& comparison, const CompareNode& nod
     // A folder with content needs no creation of its own: copying the content
     // creates it.
     if (kind && (*kind == OpKind::MkdirRight || *kind == OpKind::MkdirLeft) && node.children.empty())
-        ops.push_back(make_plan_op(comparison, ancestors, node, *kind));
+        ops.push_back(make_plan_op(comparison, node, *kind));
     ancestors.push_back(&node);
     for (const CompareNode& child : node.children) collect_plan_ops(comparison, child, ancestors, decision, ops, errors);
     ancestors.pop_back();
     if (kind && (*kind == OpKind::DeleteLeft || *kind == OpKind::DeleteRight))
-        ops.push_back(make_plan_op(comparison, ancestors, node, *kind));
+        ops.push_back(make_plan_op(comparison, node, *kind));
 }
 
 std::optional<OpKind> copy_selection_decision(const CompareNode& node, bool toward_right,
@@ -160,7 +145,13 @@ Plan build_delete_plan(const FolderComparison& comparison, const std::vector<std
 }
 
 Plan build_sync_plan(const FolderComparison& comparison, SyncMode mode) {
-    return run_collector(comparison, [&](const CompareNode& n) { return sync_mode_decision(n, mode); });
+    Plan plan = run_collector(comparison, [&](const CompareNode& n) { return sync_mode_decision(n, mode); });
+    // A folder may take the place of a file or link of its name (and the other
+    // way round): the deletions go first, so one run makes the sides equal.
+    std::stable_partition(plan.ops.begin(), plan.ops.end(), [](const PlanOp& op) {
+        return op.kind == OpKind::DeleteLeft || op.kind == OpKind::DeleteRight;
+    });
+    return plan;
 }
 
 }  // namespace miravel

@@ -26,6 +26,7 @@ Plan build_copy_plan(const FolderComparison& comparison, const std::vector<std::
 // A deletion on both sides lists every left deletion first.
 Plan build_delete_plan(const FolderComparison& comparison, const std::vector<std::string>& selected,
                        bool on_left, bool on_right);
+// Deletions come first, each folder's after everything inside it.
 Plan build_sync_plan(const FolderComparison& comparison, SyncMode mode);
 
 // Walks the tree in pre-order, a folder's deletion coming after everything
@@ -35,13 +36,8 @@ void collect_plan_ops(const FolderComparison& comparison, const CompareNode& nod
                       std::vector<const CompareNode*>& ancestors, const PlanDecision& decision,
                       std::vector<PlanOp>& ops, std::vector<std::string>& errors);
 
-PlanOp make_plan_op(const FolderComparison& comparison, const std::vector<const CompareNode*>& ancestors,
-                    const CompareNode& node, OpKind kind);
-
-// The node's path on one side, each segment spelled as that side has it,
-// else as the other side has it, else as the node's name.
-std::string plan_side_path(const FolderComparison& comparison, const std::vector<const CompareNode*>& ancestors,
-                           const CompareNode& node, bool left);
+// The side paths come from resolve_node_path.
+PlanOp make_plan_op(const FolderComparison& comparison, const CompareNode& node, OpKind kind);
 
 std::optional<OpKind> copy_selection_decision(const CompareNode& node, bool toward_right,
                                               const std::vector<std::string>& selected);

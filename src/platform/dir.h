@@ -19,6 +19,26 @@ struct DirEntry {
     FileTime modified = 0;     // last-write time
 };
 
+// A folder opened for reading its names; closed with the object.
+class DirStream {
+public:
+    DirStream(const DirStream&) = delete;
+    DirStream& operator=(const DirStream&) = delete;
+    DirStream(DirStream&& other) noexcept : dir_(other.dir_) { other.dir_ = nullptr; }
+    DirStream& operator=(DirStream&&) = delete;
+    ~DirStream();
+
+    static IoResult<DirStream> open(const std::string& path);
+    // The next name, "." and ".." left out; nullptr at the end.
+    IoResult<const char*> next();
+    // The open folder, for the *at calls on its names.
+    int fd() const;
+
+private:
+    DirStream() = default;
+    void* dir_ = nullptr;  // DIR*
+};
+
 // The entries of a folder in the order the system gives them, links not
 // followed; "." and ".." never appear. An entry that vanishes between the
 // listing and its metadata is left out. Any other failure fails the whole

@@ -11,5 +11,7 @@ namespace miravel {
 // Sets the last-write time of the file at `path` (links followed); the access
 // time is left as it is.
 IoResult<void> set_modified_time(const std::string& path, FileTime modified);
+// The same to the nanosecond, so that a copy has exactly its source's time.
+IoResult<void> set_modified_time(const std::string& path, ExactTime modified);
 
 }  // namespace miravel

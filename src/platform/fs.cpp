@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -19,8 +20,8 @@ FileMeta meta_from_stat(const struct stat& st) {
     m.is_link = S_ISLNK(st.st_mode);
     m.is_regular = S_ISREG(st.st_mode);
     m.size = (m.is_regular || m.is_link) ? static_cast<std::uint64_t>(st.st_size) : 0;
-    m.modified = static_cast<FileTime>(st.st_mtim.tv_sec) * 10000000LL + st.st_mtim.tv_nsec / 100 +
-                 kUnixEpochTicks;
+    m.modified = file_time_from_unix(st.st_mtim.tv_sec, st.st_mtim.tv_nsec);
+    m.modified_exact = ExactTime{static_cast<std::int64_t>(st.st_mtim.tv_sec), static_cast<std::uint32_t>(st.st_mtim.tv_nsec)};
     m.read_only = (st.st_mode & 0222) == 0;
     m.mode = st.st_mode & 07777;
     m.device = st.st_dev;
@@ -32,10 +33,8 @@ IoError not_regular_error() {
     return IoError::with_message(IoErrorKind::Unsupported, "o item não é um arquivo comum");
 }
 
-// Opens a path for reading without blocking on FIFOs and devices, then keeps
-// it only if it is a regular file.
-IoResult<int> open_regular(const std::string& path, FileMeta& meta) {
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+// Keeps a freshly opened descriptor only if it is a regular file.
+IoResult<int> keep_regular(int fd, FileMeta& meta) {
     if (fd < 0) return last_os_error();
     struct stat st;
     if (::fstat(fd, &st) != 0) {
@@ -52,9 +51,27 @@ IoResult<int> open_regular(const std::string& path, FileMeta& meta) {
         ::close(fd);
         return Err<IoError>{not_regular_error()};
     }
-    int flags = ::fcntl(fd, F_GETFL);
-    if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+    // O_NONBLOCK stays: it has no effect on regular files.
     return fd;
+}
+
+constexpr int kReadFlags = O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY;
+
+// Opens a path for reading without blocking on FIFOs and devices, then keeps
+// it only if it is a regular file.
+IoResult<int> open_regular(const std::string& path, FileMeta& meta) {
+    return keep_regular(::open(path.c_str(), kReadFlags), meta);
+}
+
+IoError link_on_the_way() {
+    return IoError::with_message(IoErrorKind::Other, "o caminho passa por um link");
+}
+
+// Past a file-size limit the system ends the process with SIGXFSZ; ignored,
+// the write fails with EFBIG and the caller cleans up as after any failure.
+void ignore_file_size_signal() {
+    static const bool ignored = [] { return ::signal(SIGXFSZ, SIG_IGN) != SIG_ERR; }();
+    (void)ignored;
 }
 
 }  // namespace
@@ -169,6 +186,7 @@ OutputFile::~OutputFile() {
 }
 
 IoResult<OutputFile> OutputFile::create_new(const std::string& path, std::uint32_t mode) {
+    ignore_file_size_signal();
     int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, mode);
     if (fd < 0) return last_os_error();
     OutputFile f;
@@ -201,6 +219,76 @@ IoResult<void> OutputFile::close() {
     fd_ = -1;
     if (fd >= 0 && ::close(fd) != 0) return last_os_error();
     return {};
+}
+
+IoResult<InputFile> InputFile::open_below(const std::string& path, std::size_t levels) {
+    auto parent = ParentBelow::open(path, levels);
+    if (!parent) return Err<IoError>{parent.error()};
+    InputFile f;
+    int fd = ::openat(parent->fd(), parent->leaf().c_str(), kReadFlags | O_NOFOLLOW);
+    if (fd < 0 && errno == ELOOP) return Err<IoError>{not_regular_error()};  // the item itself is a link
+    auto kept = keep_regular(fd, f.meta_);
+    if (!kept) return Err<IoError>{kept.error()};
+    f.fd_ = *kept;
+    return f;
+}
+
+IoResult<FileMeta> link_metadata_below(const std::string& path, std::size_t levels) {
+    auto parent = ParentBelow::open(path, levels);
+    if (!parent) return Err<IoError>{parent.error()};
+    struct stat st;
+    if (::fstatat(parent->fd(), parent->leaf().c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return last_os_error();
+    return meta_from_stat(st);
+}
+
+ParentBelow::ParentBelow(ParentBelow&& other) noexcept : fd_(other.fd_), leaf_(std::move(other.leaf_)) {
+    other.fd_ = -1;
+}
+
+ParentBelow::~ParentBelow() {
+    if (fd_ >= 0) ::close(fd_);
+}
+
+IoResult<ParentBelow> ParentBelow::open(const std::string& path, std::size_t levels) {
+    // Split off the item's name and the `levels` folder names above it.
+    std::vector<std::string> names;
+    std::size_t end = path.size();
+    while (end > 1 && path[end - 1] == '/') --end;
+    for (std::size_t i = 0; i <= levels; ++i) {
+        std::size_t slash = path.rfind('/', end == 0 ? 0 : end - 1);
+        std::size_t start = slash == std::string::npos ? 0 : slash + 1;
+        if (start >= end) return Err<IoError>{IoError::from_errno(EINVAL)};
+        names.emplace_back(path, start, end - start);
+        if (slash == std::string::npos) {
+            end = 0;
+            if (i < levels) return Err<IoError>{IoError::from_errno(EINVAL)};
+            break;
+        }
+        end = slash;
+        while (end > 1 && path[end - 1] == '/') --end;
+    }
+    // The root is the user's choice and may itself be reached through links.
+    std::string root = end == 0 ? (path[0] == '/' ? "/" : ".") : path.substr(0, end);
+    ParentBelow p;
+    p.fd_ = ::open(root.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (p.fd_ < 0) return last_os_error();
+    for (std::size_t i = names.size(); i-- > 1;) {
+        int next = ::openat(p.fd_, names[i].c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (next < 0) {
+            // O_NOFOLLOW on a link gives the link itself, which is no folder.
+            if (errno == ENOTDIR) {
+                struct stat st;
+                if (::fstatat(p.fd_, names[i].c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(st.st_mode))
+                    return Err<IoError>{link_on_the_way()};
+                errno = ENOTDIR;
+            }
+            return last_os_error();
+        }
+        ::close(p.fd_);
+        p.fd_ = next;
+    }
+    p.leaf_ = std::move(names[0]);
+    return p;
 }
 
 IoResult<void> set_mode(const std::string& path, std::uint32_t mode) {

@@ -16,12 +16,24 @@ using Bytes = std::vector<std::uint8_t>;
 // Ticks between 1601-01-01 and 1970-01-01.
 inline constexpr FileTime kUnixEpochTicks = 116444736000000000LL;
 
+// Ticks of a time given as seconds and nanoseconds since 1970.
+inline FileTime file_time_from_unix(std::int64_t seconds, long nanoseconds) {
+    return static_cast<FileTime>(seconds) * 10000000LL + nanoseconds / 100 + kUnixEpochTicks;
+}
+
+// A file time as the system keeps it, to the nanosecond.
+struct ExactTime {
+    std::int64_t seconds = 0;  // since 1970-01-01 UTC
+    std::uint32_t nanoseconds = 0;
+};
+
 struct FileMeta {
     bool is_dir = false;
     bool is_link = false;     // a symbolic link (only when links are not followed)
     bool is_regular = false;  // a regular file (not a FIFO, socket or device)
     std::uint64_t size = 0;
     FileTime modified = 0;
+    ExactTime modified_exact;  // the same time, not rounded to ticks
     bool read_only = false;   // no write bit for anyone
     std::uint32_t mode = 0;   // permission bits
     std::uint64_t device = 0;
@@ -55,6 +67,10 @@ public:
 
     // Refuses anything that is not a regular file, without blocking.
     static IoResult<InputFile> open(const std::string& path);
+    // Opens `path` like open(), following no link in the `levels` folders
+    // above the file nor in its own name: a path that passes through a link
+    // there is refused. The folders above those are followed as usual.
+    static IoResult<InputFile> open_below(const std::string& path, std::size_t levels);
     // Reads up to `size` bytes; 0 at the end of the file.
     IoResult<std::size_t> read(void* buffer, std::size_t size);
     // Reads up to `size` bytes at `offset`, without moving the read position;
@@ -88,6 +104,30 @@ public:
 
 private:
     int fd_ = -1;
+};
+
+// link_metadata for an item `levels` folders below a chosen folder: refused
+// when one of those folders is a link (see InputFile::open_below).
+IoResult<FileMeta> link_metadata_below(const std::string& path, std::size_t levels);
+
+// The folder that holds an item, opened without following a link in the
+// `levels` folders above the item; for the *at calls on the item's name.
+class ParentBelow {
+public:
+    ParentBelow(const ParentBelow&) = delete;
+    ParentBelow& operator=(const ParentBelow&) = delete;
+    ParentBelow(ParentBelow&& other) noexcept;
+    ParentBelow& operator=(ParentBelow&&) = delete;
+    ~ParentBelow();
+
+    static IoResult<ParentBelow> open(const std::string& path, std::size_t levels);
+    int fd() const { return fd_; }
+    const std::string& leaf() const { return leaf_; }
+
+private:
+    ParentBelow() = default;
+    int fd_ = -1;
+    std::string leaf_;
 };
 
 IoResult<void> set_mode(const std::string& path, std::uint32_t mode);

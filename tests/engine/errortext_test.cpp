@@ -23,6 +23,8 @@ TEST(DescribeIoError, KindsWithTextsWinOverCodeAndMessage) {
         {IoError::from_errno(ENOTEMPTY), "a pasta não está vazia"},
         {IoError::from_errno(EROFS), "o disco está protegido contra gravação"},
         {IoError::from_errno(ENOSPC), "não há espaço livre no disco"},
+        {IoError::from_errno(EDQUOT), "a cota de disco do usuário acabou"},
+        {IoError::from_errno(EFBIG), "o arquivo é grande demais para o sistema de arquivos de destino"},
         {IoError::from_errno(EBUSY), "o item está em uso por outro programa"},
         {IoError::from_errno(EINTR), "operação interrompida"},
         {IoError::of_kind(IoErrorKind::PermissionDenied), "acesso negado (verifique as permissões)"},

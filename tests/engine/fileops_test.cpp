@@ -2,7 +2,9 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -57,6 +59,40 @@ TEST_F(FileOps, CopyCreatesParentsAndKeepsTimeAndMode) {
     EXPECT_EQ(m->modified, kPast);
     EXPECT_EQ(m->mode, 0640u);
     EXPECT_TRUE(temporaries(dir.path()).empty());
+}
+
+TEST_F(FileOps, CopyKeepsTheExactTimeOfTheSource) {
+    write_file(p("src"), "x");
+    const struct timespec times[2] = {{0, UTIME_OMIT}, {test::kBaseTime, 123456789}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, p("src").c_str(), times, 0), 0);
+    ASSERT_TRUE(copy_item(p("src"), p("dst"), true));
+    struct stat st;
+    ASSERT_EQ(::stat(p("dst").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mtim.tv_sec, test::kBaseTime);
+    EXPECT_EQ(st.st_mtim.tv_nsec, 123456789);
+}
+
+// A file-size limit must fail the write, not end the process.
+TEST_F(FileOps, AFileSizeLimitFailsTheCopyAndLeavesNothing) {
+    write_file(p("grande"), std::string(1 << 20, 'x'));
+    fs::create_directory(p("saida"));
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        const struct rlimit limit = {65536, 65536};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        auto r = copy_item(p("grande"), p("saida/grande"), true);
+        const std::string text = r ? std::string("(copiado)") : r.error();
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        write_file(p("mensagem"), text);
+        ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+    EXPECT_EQ(read_file(p("mensagem")), "Não foi possível copiar " + p("grande") + " para " + p("saida/grande") +
+                                            ": o arquivo é grande demais para o sistema de arquivos de destino");
+    EXPECT_TRUE(test::folder_names(p("saida")).empty());
 }
 
 TEST_F(FileOps, CopyOfAReadOnlySourceIsReadOnlyToo) {
@@ -467,6 +503,30 @@ TEST_F(Execute, NothingIsWrittenOrDeletedThroughALinkBelowTheRoot) {
     EXPECT_EQ(out.done, 0u);
     EXPECT_EQ(test::folder_names(p("fora")), std::vector<std::string>{"vitima"});
     EXPECT_EQ(read_file(p("fora/vitima")), "de fora");
+}
+
+TEST_F(Execute, NothingIsReadThroughALinkThatReplacedASourceFolder) {
+    test::put_file(p("fora"), "f", "de fora");
+    test::put_file(L, "sub/f", "de dentro");
+    const PlanOp copy = make(OpKind::CopyToRight, "sub/f");
+    fs::remove_all(l("sub"));
+    fs::create_directory_symlink(p("fora"), l("sub"));  // since the comparison
+
+    PlanOutcome out = execute_plan({copy}, true, control, progress);
+    ASSERT_EQ(out.errors.size(), 1u);
+    EXPECT_EQ(out.errors[0], l("sub/f") + " não foi lido porque " + l("sub") + ", acima dele, é um link");
+    EXPECT_FALSE(exists_entry(r("sub")));
+
+    // The copy itself refuses it too, whenever the link appears.
+    auto direct = copy_item(l("sub/f"), r("sub/f"), true, 1);
+    ASSERT_FALSE(direct);
+    EXPECT_EQ(direct.error(), "Não foi possível copiar " + l("sub/f") + " para " + r("sub/f") +
+                                  ": o caminho passa por um link");
+    EXPECT_FALSE(exists_entry(r("sub/f")));
+    // A link as the item itself is still copied as a link.
+    fs::create_symlink("alvo", l("elo"));
+    ASSERT_TRUE(copy_item(l("elo"), r("elo"), true, 0));
+    EXPECT_EQ(fs::read_symlink(r("elo")), "alvo");
 }
 
 }  // namespace

@@ -294,6 +294,35 @@ TEST_F(FolderMerge, NothingIsWrittenThroughALinkInsideTheOutput) {
     EXPECT_EQ(test::folder_names(dir.file("fora")), std::vector<std::string>{"vitima"});
 }
 
+TEST_F(FolderMerge, NothingOutsideTheFoldersIsReadThroughALink) {
+    put_file(dir.file("fora"), "f", "de fora");
+    fs::create_directory_symlink(dir.file("fora"), L + "/x");
+    put3("x/f", nullptr, "base", "base");
+    auto items = compare();
+    ASSERT_EQ(items.size(), 1u);
+    EXPECT_FALSE(items[0].left);  // the left has no file there
+    EXPECT_EQ(items[0].state, MergeState::LeftChanged);
+    EXPECT_EQ(items[0].decision, MergeDecision::Exclude);
+    items[0].decision = MergeDecision::UseLeft;
+    MergeWriteOutcome out = write_folder_merge(items, O, true, control, progress);
+    EXPECT_EQ(out.errors, std::vector<std::string>{"x/f: o lado escolhido não tem o arquivo"});
+    EXPECT_FALSE(fs::exists(O + "/x"));
+}
+
+TEST_F(FolderMerge, AFolderThatBecameALinkIsNotReadWhenWriting) {
+    put_file(dir.file("fora"), "f", "de fora");
+    put3("y/f", "nova", "base", "base");
+    auto items = compare();
+    ASSERT_EQ(items.size(), 1u);
+    ASSERT_EQ(items[0].decision, MergeDecision::UseLeft);
+    fs::remove_all(L + "/y");
+    fs::create_directory_symlink(dir.file("fora"), L + "/y");
+    MergeWriteOutcome out = write_folder_merge(items, O, true, control, progress);
+    EXPECT_EQ(out.written, 0u);
+    ASSERT_EQ(out.errors.size(), 1u);
+    EXPECT_FALSE(fs::exists(O + "/y/f"));
+}
+
 TEST_F(FolderMerge, CancelStopsBeforeTheNextItem) {
     put3("a", "1", "0", "0");
     auto items = compare();

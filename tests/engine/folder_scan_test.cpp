@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "engine/folder.h"
+#include "engine/pair_status.h"
 #include "folder_fixture.h"
 #include "support/test_support.h"
 
@@ -53,7 +54,6 @@ TEST_F(Scan, EmptyRoots) {
     EXPECT_TRUE(c.root.has(EntryStatus::Same));
     EXPECT_FALSE(c.root.has_differences());
     ASSERT_TRUE(c.root.left);
-    EXPECT_EQ(c.root.left->name, L);
     EXPECT_FALSE(c.root.left->modified);
     EXPECT_FALSE(c.root.error);
 }
@@ -115,18 +115,15 @@ TEST_F(Scan, FolderAgainstItself) {
     EXPECT_EQ(r->root.children[1].content, ContentResult::Equal);
 }
 
-TEST_F(Scan, NamesPairAcrossLetterCase) {
-    put_file(L, "a.txt", "1");
-    put_file(R, "A.TXT", "1");
+TEST_F(Scan, NamesPairOnlyWhenExactlyEqual) {
+    // Two names that differ in case are two files here, as diff -r and rsync
+    // see them.
+    put_file(L, "ConfigParser.py", "1");
+    put_file(R, "configparser.py", "1");
+    put_file(L, "same.txt", "1");
+    put_file(R, "same.txt", "1");
     FolderComparison c = run();
-    ASSERT_EQ(c.root.children.size(), 1u);
-    const CompareNode& n = c.root.children[0];
-    EXPECT_EQ(n.name, "a.txt");
-    EXPECT_EQ(n.rel_path, "a.txt");
-    EXPECT_EQ(n.right->name, "A.TXT");
-    EXPECT_EQ(n.status, EntryStatus::Same);
-    options.compare_case = true;
-    EXPECT_EQ(run().root.children[0].status, EntryStatus::Different);
+    EXPECT_EQ(child_summary(c.root), "ConfigParser.py:LeftOnly configparser.py:RightOnly same.txt:Same");
 }
 
 TEST_F(Scan, NamesDifferingOnlyInCaseOnOneSideAreAllKept) {
@@ -136,7 +133,8 @@ TEST_F(Scan, NamesDifferingOnlyInCaseOnOneSideAreAllKept) {
     put_file(R, "FOO", "1");
     FolderComparison c = run();
     EXPECT_EQ(child_summary(c.root), "FOO:RightOnly Foo:RightOnly foo:Same");
-    EXPECT_EQ(child_named(c.root, "foo")->right->name, "foo");
+    const CompareNode* foo = child_named(c.root, "foo");
+    EXPECT_TRUE(foo->left && foo->right);
 }
 
 TEST_F(Scan, FolderAndFileOfOneName) {
@@ -315,8 +313,14 @@ TEST_F(Scan, LevelScanWithoutHelpersAgreesWithTheFullComparison) {
     ScanContext ctx{parse_masks(options.filters), false, options, control};
     auto level = scan_level(ctx, "", L, R, 0);
     ASSERT_TRUE(level);
-    ASSERT_EQ(level->children.size(), 2u);
-    CompareNode& d = level->children[0];
+    FolderComparison partial{L, R, {}};
+    partial.root.children = std::move(level->children);
+    ASSERT_EQ(partial.root.children.size(), 2u);
+    std::vector<PendingContent> pending;
+    collect_content_pairs(partial, partial.root, options, pending);
+    ASSERT_EQ(pending.size(), 2u);  // d/a and d/b; c is on one side only
+    for (PendingContent& p : pending) compare_pair_content(*p.node, p.left_path, p.right_path, options);
+    CompareNode& d = partial.root.children[0];
     roll_up_status(d);
     EXPECT_EQ(child_summary(d), child_summary(full.root.children[0]));
     EXPECT_EQ(child_summary(d), "e/:LeftOnly a:Different b:Same");
@@ -329,6 +333,48 @@ TEST_F(Scan, LevelScanWithoutHelpersAgreesWithTheFullComparison) {
     EXPECT_EQ(errors, std::vector<std::string>{"direita: arquivo ou pasta não encontrado"});
 }
 
+// Every node, depth first, as "rel_path:status:content".
+void flatten(const CompareNode& node, std::vector<std::string>& out) {
+    for (const CompareNode& c : node.children) {
+        out.push_back(c.rel_path + ":" + test::status_name(c.status) + ":" + std::to_string(int(c.content)));
+        flatten(c, out);
+    }
+}
+
+TEST_F(Scan, HelpersGiveTheTreeOfASingleThread) {
+    for (int d = 0; d < 40; ++d)
+        for (int f = 0; f < 6; ++f) {
+            const std::string rel = "p" + std::to_string(d % 4) + "/q" + std::to_string(d) + "/f" + std::to_string(f);
+            put_file(L, rel, std::to_string(d * f));
+            if ((d + f) % 7) put_file(R, rel, std::to_string(d * f + (f == 3)), (d + f) % 5 == 0);
+        }
+    options.compare_content = true;
+    std::vector<std::string> want;
+    {
+        auto r = compare_folders(L, R, options, control, 0);
+        ASSERT_TRUE(r);
+        flatten(r->root, want);
+    }
+    ASSERT_EQ(want.size(), 4u + 40u + 240u);
+    for (std::size_t helpers : {1, 3, 8}) {
+        JobControl c;
+        auto r = compare_folders(L, R, options, c, helpers);
+        ASSERT_TRUE(r);
+        std::vector<std::string> got;
+        flatten(r->root, got);
+        EXPECT_EQ(got, want) << helpers;
+        EXPECT_EQ(c.count.load(), control.count.load());
+    }
+    // The entry limit met in any helper's folder ends the whole comparison.
+    for (std::size_t helpers : {0, 8}) {
+        JobControl c;
+        c.count = kMaxScanEntries - 100;
+        auto r = compare_folders(L, R, options, c, helpers);
+        ASSERT_FALSE(r);
+        EXPECT_EQ(r.error(), "As pastas têm mais de 400000 itens. Compare subpastas menores ou use filtros.");
+    }
+}
+
 TEST(EntryStatusLabel, Texts) {
     const char* labels[] = {"igual",         "esquerda mais nova", "direita mais nova", "diferente",
                             "só na esquerda", "só na direita",      "erro de leitura"};
@@ -337,27 +383,23 @@ TEST(EntryStatusLabel, Texts) {
 }
 
 TEST(MergeListings, OrderAndPairing) {
-    auto e = [](std::string name, bool dir) { return ListingEntry{std::move(name), 0, 0, false, dir}; };
-    std::vector<ListingEntry> left = {e("b", false), e("Zed", true), e("a", false), e("x", true), e("É", false)};
-    std::vector<ListingEntry> right = {e("X", false), e("B", false), e("é", false), e("c", true), e("a", false)};
+    auto e = [](std::string name, bool dir) { return NamedEntry{std::move(name), {0, 0, false, dir}}; };
+    std::vector<NamedEntry> left = {e("b", false), e("Zed", true), e("a", false), e("x", true), e("É", false)};
+    std::vector<NamedEntry> right = {e("X", false), e("B", false), e("é", false), e("c", true), e("a", false)};
     auto pairs = merge_listings(left, right);
     std::vector<std::string> got;
     for (const auto& [l, r] : pairs) got.push_back((l ? l->name : "-") + "|" + (r ? r->name : "-"));
-    std::vector<std::string> want = {"-|c", "x|-", "Zed|-", "a|a", "b|B", "-|X", "É|é"};
+    std::vector<std::string> want = {"-|c", "x|-", "Zed|-", "a|a", "-|B", "b|-", "-|X", "É|-", "-|é"};
     EXPECT_EQ(got, want);
 }
 
-TEST(MergeListings, CaseLeftoversPairDeterministically) {
-    auto e = [](std::string name) { return ListingEntry{std::move(name), 0, 0, false, false}; };
-    // Two right candidates for one left name: the byte-wise smallest pairs,
-    // whatever order the system listed them in.
-    for (auto right : {std::vector<ListingEntry>{e("aB"), e("AB")}, std::vector<ListingEntry>{e("AB"), e("aB")}}) {
-        auto pairs = merge_listings({e("Ab")}, right);
-        ASSERT_EQ(pairs.size(), 2u);
-        EXPECT_EQ(pairs[0].first->name, "Ab");
-        EXPECT_EQ(pairs[0].second->name, "AB");
-        EXPECT_FALSE(pairs[1].first);
-        EXPECT_EQ(pairs[1].second->name, "aB");
+TEST(MergeListings, NamesOfAnotherCaseStayApartWhateverTheListingOrder) {
+    auto e = [](std::string name) { return NamedEntry{std::move(name), {0, 0, false, false}}; };
+    for (auto right : {std::vector<NamedEntry>{e("aB"), e("AB")}, std::vector<NamedEntry>{e("AB"), e("aB")}}) {
+        std::vector<std::string> got;
+        for (const auto& [l, r] : merge_listings({e("Ab")}, right))
+            got.push_back((l ? l->name : "-") + "|" + (r ? r->name : "-"));
+        EXPECT_EQ(got, (std::vector<std::string>{"-|AB", "Ab|-", "-|aB"}));
     }
 }
 
@@ -413,12 +455,12 @@ TEST(TotalSize, PerSide) {
     CompareNode root;
     root.is_dir = true;
     CompareNode a;
-    a.left = ListingEntry{"a", 10, 0, false, false};
-    a.right = ListingEntry{"a", 7, 0, false, false};
+    a.left = ListingEntry{10, 0, false, false};
+    a.right = ListingEntry{7, 0, false, false};
     CompareNode sub;
     sub.is_dir = true;
     CompareNode b;
-    b.left = ListingEntry{"b", 5, 0, false, false};
+    b.left = ListingEntry{5, 0, false, false};
     sub.children.push_back(b);
     root.children = {a, sub};
     EXPECT_EQ(total_size(root, true), 15u);

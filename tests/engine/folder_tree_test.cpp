@@ -15,6 +15,8 @@ namespace {
 using test::put_file;
 using test::put_folder;
 using test::TempDir;
+using test::child_named;
+using test::child_summary;
 
 // A tree from the scan itself:
 //   a/b/diff.txt (RightNewer), a/b/same.txt, a/eq.txt, both/ (empty, both sides),
@@ -46,7 +48,7 @@ protected:
     }
 
     std::string rows(FolderFilter filter, const std::set<std::string>& expanded) {
-        std::vector<VisibleRow> out;
+        std::vector<TreeRow> out;
         visible_rows(cmp.root, 0, filter, expanded, out);
         std::string s;
         for (const auto& r : out) {
@@ -109,26 +111,23 @@ TEST(CountByStatus, ErrorsCountOnceAndNowhereElse) {
     EXPECT_EQ(c, (StatusCounts{0, 1, 0, 0, 2}));
 }
 
-TEST(ResolveNodePath, EachSegmentAsThatSideSpellsIt) {
+TEST(ResolveNodePath, TheSidesRootJoinedWithTheRelativePath) {
     TempDir dir;
     std::string L = dir.file("L"), R = dir.file("R");
     put_file(L, "Sub/Readme.txt", "1");
-    put_file(R, "SUB/README.TXT", "1");
+    put_file(R, "Sub/Readme.txt", "1");
     put_file(L, "Sub/only.txt", "1");
+    put_file(R, "SUB/x", "1");
     JobControl control;
-    FolderComparison cmp = std::move(*compare_folders(L, R, Options{}, control));
-    const CompareNode& sub = cmp.root.children[0];
-    ASSERT_EQ(sub.children.size(), 2u);
-    const CompareNode& only = sub.children[0];
-    const CompareNode& readme = sub.children[1];
-    EXPECT_EQ(readme.rel_path, "Sub/Readme.txt");
-
+    FolderComparison cmp = std::move(*compare_folders(L, R + "/", Options{}, control));
+    ASSERT_EQ(child_summary(cmp.root), "SUB/:RightOnly Sub/:Different");
+    const CompareNode& sub = cmp.root.children[1];
+    const CompareNode& readme = *child_named(sub, "Readme.txt");
     EXPECT_EQ(resolve_node_path(cmp, readme, true), L + "/Sub/Readme.txt");
-    EXPECT_EQ(resolve_node_path(cmp, readme, false), R + "/SUB/README.TXT");
-    EXPECT_TRUE(fs::exists(resolve_node_path(cmp, readme, false)));
-    // No entry on the right: the node's own name, in the right's folder.
-    EXPECT_EQ(resolve_node_path(cmp, only, false), R + "/SUB/only.txt");
-    EXPECT_EQ(resolve_node_path(cmp, sub, false), R + "/SUB");
+    EXPECT_EQ(resolve_node_path(cmp, readme, false), R + "/Sub/Readme.txt");
+    // No entry on the right: the same name in the right's folder.
+    EXPECT_EQ(resolve_node_path(cmp, *child_named(sub, "only.txt"), false), R + "/Sub/only.txt");
+    EXPECT_EQ(resolve_node_path(cmp, sub, false), R + "/Sub");
     EXPECT_EQ(resolve_node_path(cmp, cmp.root, true), L);
 }
 

@@ -21,13 +21,12 @@ using test::write_file;
 constexpr FileTime kSecond = 10000000;
 constexpr FileTime kT0 = kUnixEpochTicks + 1700000000LL * kSecond;
 
-CompareNode pair_node(std::string lname, std::uint64_t lsize, FileTime ltime, std::string rname,
-                      std::uint64_t rsize, FileTime rtime) {
+CompareNode pair_node(std::string lname, std::uint64_t lsize, FileTime ltime, std::uint64_t rsize, FileTime rtime) {
     CompareNode n;
     n.name = lname;
     n.rel_path = lname;
-    n.left = ListingEntry{lname, lsize, ltime, false, false};
-    n.right = ListingEntry{rname, rsize, rtime, false, false};
+    n.left = ListingEntry{lsize, ltime, false, false};
+    n.right = ListingEntry{rsize, rtime, false, false};
     return n;
 }
 
@@ -73,7 +72,7 @@ TEST(ComparePair, TimeRules) {
         o.tolerance_secs = c.tolerance;
         o.ignore_dst = c.dst;
         o.ignore_timezone = c.timezone;
-        auto n = pair_node("a", 1, kT0 + c.apart * kSecond, "a", 1, kT0);
+        auto n = pair_node("a", 1, kT0 + c.apart * kSecond, 1, kT0);
         EXPECT_EQ(status_of(n, o), c.expected) << c.apart << " tol " << c.tolerance;
     }
 }
@@ -81,41 +80,36 @@ TEST(ComparePair, TimeRules) {
 TEST(ComparePair, SecondsAreTruncatedEachOnItsOwn) {
     // 0.9 s and 3.1 s after a whole second: 3 whole seconds apart.
     Options o;
-    auto n = pair_node("a", 1, kT0 + 9 * kSecond / 10, "a", 1, kT0 + 3 * kSecond + kSecond / 10);
+    auto n = pair_node("a", 1, kT0 + 9 * kSecond / 10, 1, kT0 + 3 * kSecond + kSecond / 10);
     o.tolerance_secs = 2;
     EXPECT_EQ(status_of(n, o), EntryStatus::RightNewer);
     // Before 1970 truncation goes toward zero as well: -0.5 s counts as 0.
-    auto early = pair_node("a", 1, kUnixEpochTicks - kSecond / 2, "a", 1, kUnixEpochTicks);
+    auto early = pair_node("a", 1, kUnixEpochTicks - kSecond / 2, 1, kUnixEpochTicks);
     o.tolerance_secs = 0;
     EXPECT_EQ(status_of(early, o), EntryStatus::Same);
 }
 
 TEST(ComparePair, SizeCaseAndSwitches) {
     Options o;
-    EXPECT_EQ(status_of(pair_node("a", 10, kT0, "a", 12, kT0), o), EntryStatus::Different);
+    EXPECT_EQ(status_of(pair_node("a", 10, kT0, 12, kT0), o), EntryStatus::Different);
     o.compare_size = false;
-    EXPECT_EQ(status_of(pair_node("a", 10, kT0, "a", 12, kT0), o), EntryStatus::Same);
-
-    Options c;
-    EXPECT_EQ(status_of(pair_node("a.txt", 1, kT0, "A.txt", 1, kT0), c), EntryStatus::Same);
-    c.compare_case = true;
-    EXPECT_EQ(status_of(pair_node("a.txt", 1, kT0, "A.txt", 1, kT0), c), EntryStatus::Different);
+    EXPECT_EQ(status_of(pair_node("a", 10, kT0, 12, kT0), o), EntryStatus::Same);
 
     Options t;
     t.compare_time = false;
-    EXPECT_EQ(status_of(pair_node("a", 1, kT0 + 100 * kSecond, "a", 1, kT0), t), EntryStatus::Same);
+    EXPECT_EQ(status_of(pair_node("a", 1, kT0 + 100 * kSecond, 1, kT0), t), EntryStatus::Same);
     // Newer wins over a size difference.
     Options both;
-    EXPECT_EQ(status_of(pair_node("a", 1, kT0, "a", 5, kT0 + 100 * kSecond), both), EntryStatus::RightNewer);
+    EXPECT_EQ(status_of(pair_node("a", 1, kT0, 5, kT0 + 100 * kSecond), both), EntryStatus::RightNewer);
 }
 
 TEST(ComparePair, Presence) {
     CompareNode l;
-    l.left = ListingEntry{"x", 1, kT0, false, false};
+    l.left = ListingEntry{1, kT0, false, false};
     compare_pair(l, std::string("/nonexistent/x"), std::nullopt, Options{});
     EXPECT_EQ(l.status, EntryStatus::LeftOnly);
     CompareNode r;
-    r.right = ListingEntry{"x", 1, kT0, false, false};
+    r.right = ListingEntry{1, kT0, false, false};
     compare_pair(r, std::nullopt, std::string("/nonexistent/x"), Options{});
     EXPECT_EQ(r.status, EntryStatus::RightOnly);
     EXPECT_EQ(r.content, ContentResult::NotCompared);
@@ -129,12 +123,11 @@ protected:
 
     // Compares the two fixture files as the scan would, with listing data
     // taken from the files themselves.
-    CompareNode run(const Options& o, std::string lname = "f.txt", std::string rname = "f.txt",
-                    FileTime lt = kT0, FileTime rt = kT0) {
+    CompareNode run(const Options& o, std::string name = "f.txt", FileTime lt = kT0, FileTime rt = kT0) {
         CompareNode n;
-        n.name = lname;
-        n.left = ListingEntry{lname, fs::file_size(lp), lt, false, false};
-        n.right = ListingEntry{rname, fs::file_size(rp), rt, false, false};
+        n.name = name;
+        n.left = ListingEntry{fs::file_size(lp), lt, false, false};
+        n.right = ListingEntry{fs::file_size(rp), rt, false, false};
         compare_pair(n, lp, rp, o);
         return n;
     }
@@ -163,17 +156,11 @@ TEST_F(ContentPair, EqualContentOverridesTimeUnlessNamesDiffer) {
         Options o;
         o.compare_content = true;
         o.content_mode = mode;
-        CompareNode newer = run(o, "f", "f", kT0 + 60 * kSecond, kT0);
+        CompareNode newer = run(o, "f", kT0 + 60 * kSecond, kT0);
         EXPECT_EQ(newer.status, EntryStatus::Same);
         EXPECT_EQ(newer.content, ContentResult::Equal);
         o.content_overrides = false;
-        EXPECT_EQ(run(o, "f", "f", kT0 + 60 * kSecond, kT0).status, EntryStatus::LeftNewer);
-
-        Options c;
-        c.compare_content = true;
-        c.content_mode = mode;
-        c.compare_case = true;
-        EXPECT_EQ(run(c, "a.txt", "A.txt").status, EntryStatus::Different);
+        EXPECT_EQ(run(o, "f", kT0 + 60 * kSecond, kT0).status, EntryStatus::LeftNewer);
     }
 }
 
@@ -182,7 +169,7 @@ TEST_F(ContentPair, DifferingContentKeepsNewer) {
     write_file(rp, "yyyy");
     Options o;
     o.compare_content = true;
-    EXPECT_EQ(run(o, "f", "f", kT0, kT0 + 60 * kSecond).status, EntryStatus::RightNewer);
+    EXPECT_EQ(run(o, "f", kT0, kT0 + 60 * kSecond).status, EntryStatus::RightNewer);
 }
 
 TEST_F(ContentPair, UnreadableFileIsReadError) {
@@ -191,8 +178,8 @@ TEST_F(ContentPair, UnreadableFileIsReadError) {
     Options o;
     o.compare_content = true;
     CompareNode n;
-    n.left = ListingEntry{"f", 3, kT0, false, false};
-    n.right = ListingEntry{"f", 3, kT0, false, false};
+    n.left = ListingEntry{3, kT0, false, false};
+    n.right = ListingEntry{3, kT0, false, false};
     compare_pair(n, lp, dir.file("gone.txt"), o);
     EXPECT_EQ(n.status, EntryStatus::ReadError);
     EXPECT_EQ(n.error, "arquivo ou pasta não encontrado");
@@ -214,8 +201,8 @@ TEST_F(ContentPair, FifoIsNeverOpened) {
         o.compare_content = true;
         o.content_mode = mode;
         CompareNode n;
-        n.left = ListingEntry{"p", 0, kT0, false, false};
-        n.right = ListingEntry{"p", 0, kT0, false, false};
+        n.left = ListingEntry{0, kT0, false, false};
+        n.right = ListingEntry{0, kT0, false, false};
         compare_pair(n, lp, fifo, o);  // would hang if the FIFO were opened for reading
         EXPECT_EQ(n.status, EntryStatus::ReadError);
         ASSERT_TRUE(n.error);
@@ -280,8 +267,8 @@ TEST_F(ContentPair, TextRulesStillReportReadErrors) {
     o.compare_content = true;
     o.content_mode = ContentMode::Rules;
     CompareNode n;
-    n.left = ListingEntry{"f", 2, kT0, false, false};
-    n.right = ListingEntry{"f", 2, kT0, false, false};
+    n.left = ListingEntry{2, kT0, false, false};
+    n.right = ListingEntry{2, kT0, false, false};
     compare_pair(n, lp, dir.file("missing"), o);
     EXPECT_EQ(n.status, EntryStatus::ReadError);
     EXPECT_EQ(n.error, "arquivo ou pasta não encontrado");
@@ -297,8 +284,8 @@ TEST(Links, JudgedByTheirStoredTargets) {
     fs::create_symlink("./t1", dir.file("d"));
     auto link_pair = [&](const char* l, const char* r, bool l_link, bool r_link) {
         CompareNode n;
-        n.left = ListingEntry{l, 0, kT0, l_link, false};
-        n.right = ListingEntry{r, 0, kT0, r_link, false};
+        n.left = ListingEntry{0, kT0, l_link, false};
+        n.right = ListingEntry{0, kT0, r_link, false};
         Options o;
         o.compare_content = true;
         compare_pair(n, dir.file(l), dir.file(r), o);

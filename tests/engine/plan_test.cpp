@@ -38,9 +38,8 @@ std::vector<std::string> summary(const Plan& plan) {
     return out;
 }
 
-ListingEntry entry(const std::string& name, bool is_dir = false) {
+ListingEntry entry(bool is_dir = false) {
     ListingEntry e;
-    e.name = name;
     e.is_dir = is_dir;
     e.modified = 0;
     return e;
@@ -66,8 +65,8 @@ TEST(SyncDecision, FilesByStatus) {
         CompareNode node;
         node.rel_path = node.name = "f";
         node.status = row.status;
-        if (row.status != EntryStatus::RightOnly) node.left = entry("f");
-        if (row.status != EntryStatus::LeftOnly) node.right = entry("f");
+        if (row.status != EntryStatus::RightOnly) node.left = entry();
+        if (row.status != EntryStatus::LeftOnly) node.right = entry();
         for (int m = 0; m < 5; ++m)
             EXPECT_EQ(decision_name(sync_mode_decision(node, kModes[m])), row.by_mode[m])
                 << test::status_name(row.status) << " mode " << m;
@@ -89,8 +88,8 @@ TEST(SyncDecision, FoldersByPresence) {
         node.is_dir = true;
         // The folder's status must not matter, only where it exists.
         node.status = EntryStatus::Different;
-        if (row.left) node.left = entry("d", true);
-        if (row.right) node.right = entry("d", true);
+        if (row.left) node.left = entry(true);
+        if (row.right) node.right = entry(true);
         for (int m = 0; m < 5; ++m)
             EXPECT_EQ(decision_name(sync_mode_decision(node, kModes[m])), row.by_mode[m])
                 << row.left << row.right << " mode " << m;
@@ -141,14 +140,15 @@ TEST_F(Plans, SyncOnRealFolders) {
          {"CopyToLeft cheia-dir/z", "CopyToRight cheia-esq/b/c", "CopyToRight cheia-esq/a", "MkdirLeft vazia-dir",
           "MkdirRight vazia-esq", "CopyToLeft dir-nova", "CopyToRight esq-nova", "CopyToLeft so-dir",
           "CopyToRight so-esq"}},
+        // Mirrors delete first, in the tree's order.
         {SyncMode::MirrorLeft,
-         {"CopyToLeft cheia-dir/z", "DeleteLeft cheia-esq/b/c", "DeleteLeft cheia-esq/b", "DeleteLeft cheia-esq/a",
-          "DeleteLeft cheia-esq", "MkdirLeft vazia-dir", "DeleteLeft vazia-esq", "CopyToLeft diferente",
-          "CopyToLeft dir-nova", "CopyToLeft esq-nova", "CopyToLeft so-dir", "DeleteLeft so-esq"}},
+         {"DeleteLeft cheia-esq/b/c", "DeleteLeft cheia-esq/b", "DeleteLeft cheia-esq/a", "DeleteLeft cheia-esq",
+          "DeleteLeft vazia-esq", "DeleteLeft so-esq", "CopyToLeft cheia-dir/z", "MkdirLeft vazia-dir",
+          "CopyToLeft diferente", "CopyToLeft dir-nova", "CopyToLeft esq-nova", "CopyToLeft so-dir"}},
         {SyncMode::MirrorRight,
-         {"DeleteRight cheia-dir/z", "DeleteRight cheia-dir", "CopyToRight cheia-esq/b/c", "CopyToRight cheia-esq/a",
-          "DeleteRight vazia-dir", "MkdirRight vazia-esq", "CopyToRight diferente", "CopyToRight dir-nova",
-          "CopyToRight esq-nova", "DeleteRight so-dir", "CopyToRight so-esq"}},
+         {"DeleteRight cheia-dir/z", "DeleteRight cheia-dir", "DeleteRight vazia-dir", "DeleteRight so-dir",
+          "CopyToRight cheia-esq/b/c", "CopyToRight cheia-esq/a", "MkdirRight vazia-esq", "CopyToRight diferente",
+          "CopyToRight dir-nova", "CopyToRight esq-nova", "CopyToRight so-esq"}},
     };
     for (const auto& [mode, ops] : expected) {
         Plan plan = build_sync_plan(c, mode);
@@ -158,16 +158,16 @@ TEST_F(Plans, SyncOnRealFolders) {
 
     // Paths, sizes and the replaces flag.
     Plan mirror = build_sync_plan(c, SyncMode::MirrorLeft);
-    const PlanOp& del = mirror.ops[4];  // DeleteLeft cheia-esq
+    const PlanOp& del = mirror.ops[3];  // DeleteLeft cheia-esq
     EXPECT_EQ(del.left, L + "/cheia-esq");
     EXPECT_EQ(del.right, R + "/cheia-esq");
     EXPECT_TRUE(del.is_dir);
     EXPECT_EQ(del.bytes, 5u);  // a + b/c on the left
     EXPECT_FALSE(del.replaces);
-    const PlanOp& copy = mirror.ops[7];  // CopyToLeft diferente: reads the right
+    const PlanOp& copy = mirror.ops[8];  // CopyToLeft diferente: reads the right
     EXPECT_EQ(copy.bytes, 13u);
     EXPECT_TRUE(copy.replaces);
-    const PlanOp& added = mirror.ops[10];  // CopyToLeft so-dir
+    const PlanOp& added = mirror.ops[11];  // CopyToLeft so-dir
     EXPECT_EQ(added.left, L + "/so-dir");
     EXPECT_FALSE(added.replaces);
 }
@@ -211,16 +211,16 @@ TEST_F(Plans, DeleteSelectionOrder) {
                                         "DeleteRight a/x", "DeleteRight a", "DeleteRight b"}));
 }
 
-TEST_F(Plans, SidePathsKeepEachSidesSpelling) {
-    put_file(L, "Sub/Readme.txt", "novo", 10);
-    put_file(R, "sub/README.TXT", "velho", 0);
-    put_file(L, "Sub/Nova Pasta/f", "f", 0);
+TEST_F(Plans, SidePathsAreTheRootsJoinedWithTheRelativePath) {
+    put_file(L, "sub/Readme.txt", "novo", 10);
+    put_file(R, "sub/Readme.txt", "velho", 0);
+    put_file(L, "sub/Nova Pasta/f", "f", 0);
     const FolderComparison c = compare();
     Plan plan = build_sync_plan(c, SyncMode::UpdateRight);
-    ASSERT_EQ(summary(plan), (std::vector<std::string>{"CopyToRight Sub/Nova Pasta/f", "CopyToRight Sub/Readme.txt"}));
+    ASSERT_EQ(summary(plan), (std::vector<std::string>{"CopyToRight sub/Nova Pasta/f", "CopyToRight sub/Readme.txt"}));
+    EXPECT_EQ(plan.ops[0].left, L + "/sub/Nova Pasta/f");
     EXPECT_EQ(plan.ops[0].right, R + "/sub/Nova Pasta/f");
-    EXPECT_EQ(plan.ops[1].left, L + "/Sub/Readme.txt");
-    EXPECT_EQ(plan.ops[1].right, R + "/sub/README.TXT");
+    EXPECT_EQ(plan.ops[1].right, R + "/sub/Readme.txt");
 }
 
 std::string plan_error_of(const FolderComparison& c, const std::string& name) {
@@ -286,6 +286,39 @@ TEST_F(Plans, AMirrorRunLeavesBothSidesEqual) {
     EXPECT_FALSE(again.root.has_differences()) << test::child_summary(again.root);
     EXPECT_FALSE(fs::exists(R + "/sobra"));
     EXPECT_EQ(test::read_file(test::trashed_path(R + "/a/x")), "x");
+}
+
+// Each case: what the source side holds, what the target side holds, then
+// one mirror run must leave nothing to do.
+TEST_F(Plans, OneMirrorRunWhateverFacesWhat) {
+    (void)test::test_trash();
+    for (SyncMode mode : {SyncMode::MirrorRight, SyncMode::MirrorLeft}) {
+        fs::remove_all(L);
+        fs::remove_all(R);
+        fs::create_directory(L);
+        fs::create_directory(R);
+        const std::string& src = mode == SyncMode::MirrorRight ? L : R;
+        const std::string& dst = mode == SyncMode::MirrorRight ? R : L;
+        put_file(src, "pasta_contra_arquivo/dentro", "1", 5);
+        put_file(dst, "pasta_contra_arquivo", "arquivo", 0);
+        put_file(src, "pasta_contra_link/dentro", "2", 5);
+        fs::create_symlink("alvo", dst + "/pasta_contra_link");
+        put_folder(src, "vazia_contra_arquivo");
+        put_file(dst, "vazia_contra_arquivo", "3", 0);
+        put_file(src, "arquivo_contra_pasta", "4", 5);
+        put_file(dst, "arquivo_contra_pasta/fundo/dentro", "5", 0);
+        put_file(src, "ConfigParser.py", "6", 5);
+        put_file(dst, "configparser.py", "7", 0);
+
+        Plan plan = build_sync_plan(compare(), mode);
+        JobControl control;
+        std::atomic<std::uint64_t> progress{0};
+        PlanOutcome out = execute_plan(plan.ops, true, control, progress);
+        EXPECT_TRUE(out.errors.empty()) << out.errors.front();
+        const FolderComparison again = compare();
+        EXPECT_FALSE(again.root.has_differences()) << test::child_summary(again.root);
+        EXPECT_EQ(test::folder_names(dst), test::folder_names(src));
+    }
 }
 
 }  // namespace

@@ -11,17 +11,15 @@ namespace {
 constexpr FileTime kT1 = kUnixEpochTicks + 17000000000000000LL;
 constexpr FileTime kT2 = kT1 + 36000000000LL;
 
-ListingEntry entry(std::string name, std::uint64_t size, FileTime t, bool dir = false) {
-    return ListingEntry{std::move(name), size, t, false, dir};
-}
+ListingEntry entry(std::uint64_t size, FileTime t, bool dir = false) { return ListingEntry{size, t, false, dir}; }
 
 CompareNode file(std::string rel, std::string name, EntryStatus status, std::optional<std::uint64_t> left,
                  std::optional<std::uint64_t> right) {
     CompareNode n;
     n.rel_path = std::move(rel);
     n.name = name;
-    if (left) n.left = entry(name, *left, kT1);
-    if (right) n.right = entry(name, *right, kT2);
+    if (left) n.left = entry(*left, kT1);
+    if (right) n.right = entry(*right, kT2);
     n.status = status;
     return n;
 }
@@ -31,8 +29,8 @@ CompareNode folder(std::string rel, std::string name, bool left, bool right, std
     n.rel_path = std::move(rel);
     n.name = name;
     n.is_dir = true;
-    if (left) n.left = entry(name, 0, kT1, true);
-    if (right) n.right = entry(name, 0, kT2, true);
+    if (left) n.left = entry(0, kT1, true);
+    if (right) n.right = entry(0, kT2, true);
     n.children = std::move(children);
     return n;
 }

@@ -1,74 +1,32 @@
 #include "ui/folder/folder.h"
 
-#include <fmt/format.h>
-
-#include "engine/errortext.h"
-#include "engine/folder_tree.h"
-#include "ui/shell/job_bodies.h"
+#include "ui/folder/folder_frame.h"
+#include "ui/folder/folder_list_view.h"
+#include "ui/folder/folder_model.h"
 #include "ui/shell/sessions.h"
 
 namespace miravel {
 
 FolderView::FolderView(Session session)
-    : left_path(session_slot(session, 0)),
-      right_path(session_slot(session, 1)),
-      rules(session.folder.value_or(Options{})),
-      session_(std::move(session)) {}
+    : opened_session(std::move(session)),
+      left(session_slot(opened_session, 0)),
+      right(session_slot(opened_session, 1)),
+      options(opened_session.folder.value_or(Options{})),
+      list_state(make_folder_list_state()) {}
 
 std::string FolderView::title() const { return named_view_title(*session()); }
 
 std::optional<Session> FolderView::session() const {
-    Session s = session_;
-    s.kind = SessionKind::Folder;
-    s.paths = {left_path, right_path};
-    s.folder = rules;
+    Session s = opened_session;
+    s.paths = {left, right};
+    s.folder = options;
     return s;
 }
 
 void FolderView::ui(GuiContext& gui, ViewContext& ctx) {
-    poll_folder_compare(compare_job, gui, result, outcome);
-    basic_view_ui(ctx.palette, kind_label(SessionKind::Folder),
-                  {{"Pasta da esquerda:", left_path}, {"Pasta da direita:", right_path}},
-                  folder_outcome(compare_job, outcome));
-}
-
-void start_folder_compare(FolderView& tab, GuiContext& gui) {
-    tab.result.reset();
-    tab.outcome = {};
-    restart_folder_compare(tab.compare_job, gui, FolderCompareInputs{tab.left_path, tab.right_path, tab.rules});
-}
-
-void restart_folder_compare(std::optional<FolderCompareSlot>& job, GuiContext& gui, FolderCompareInputs in) {
-    restart_job(job, gui, Replaced::Cancel,
-                [in = std::move(in)](JobControl& control, std::atomic<std::uint64_t>& ops) {
-                    return folder_compare_job(in, control, ops);
-                });
-}
-
-void poll_folder_compare(std::optional<FolderCompareSlot>& job, GuiContext& gui,
-                         std::optional<FolderComparison>& result, BasicOutcome& outcome) {
-    auto end = poll_job_slot(job, gui);
-    if (!end) return;
-    if (end->state == JobState::Disconnected) {
-        outcome = {"A comparação falhou inesperadamente.", true};
-        return;
-    }
-    if (!end->message->ok()) {
-        outcome = {end->message->error(), true};
-        return;
-    }
-    result = std::move(*end->message).value();
-    StatusCounts counts;
-    for (const CompareNode& child : result->root.children) count_by_status(child, counts);
-    outcome = {fmt::format("{} iguais, {} diferentes, {} só na esquerda, {} só na direita, {} erros.",
-                           format_count(counts.same), format_count(counts.different), format_count(counts.left_only),
-                           format_count(counts.right_only), format_count(counts.errors)),
-               false};
-}
-
-BasicOutcome folder_outcome(const std::optional<FolderCompareSlot>& job, const BasicOutcome& outcome) {
-    if (!job) return outcome;
-    return {fmt::format("Comparando… {} itens vistos.", format_count(job->control->count.load())), false};
+    poll_folder_compare_job(*this, gui);
+    poll_folder_file_job(*this, gui);
+    folder_frame(*this, gui, ctx);
 }
 
 }  // namespace miravel

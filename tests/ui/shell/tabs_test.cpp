@@ -125,12 +125,14 @@ TEST(Tabs, FolderComparisonRunsOnAWorker) {
     auto& folder = open<FolderView>(h, session_of(SessionKind::Folder, {d.file("e"), d.file("d")}));
     EXPECT_TRUE(folder.is_busy());
     ASSERT_TRUE(settle(h));
-    EXPECT_EQ(folder.outcome.text, "1 iguais, 0 diferentes, 1 só na esquerda, 1 só na direita, 0 erros.");
-    EXPECT_TRUE(folder.result.has_value());
+    ASSERT_TRUE(folder.comparison.has_value());
+    ASSERT_FALSE(folder.log.empty());
+    EXPECT_NE(folder.log.back().find("Comparação concluída: 1 iguais, 0 diferentes, 1 só na esquerda, 1 só na direita"),
+              std::string::npos);
 
     auto& gone = open<FolderView>(h, session_of(SessionKind::Folder, {d.file("e"), d.file("nao-ha")}));
     ASSERT_TRUE(settle(h));
-    EXPECT_TRUE(gone.outcome.error);
+    EXPECT_TRUE(gone.error.has_value());
 
     auto& nested = open<SyncView>(h, session_of(SessionKind::FolderSync, {d.file("e"), d.file("e/../e")}));
     ASSERT_TRUE(settle(h));

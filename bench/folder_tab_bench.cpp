@@ -1,0 +1,214 @@
+// The folder comparison tab over two trees of 100,000 files in 500 folders
+// (1% of the files newer on the left, 1% on the left only), every folder
+// open: one headless frame of the whole tab scrolled to the top, the middle
+// and the end; opening or closing one folder (the rows rebuilt and a frame);
+// selecting every row and building the copy plan of that selection.
+
+#include <benchmark/benchmark.h>
+
+#include <imgui.h>
+
+#include <cstdio>
+#include <string>
+
+#include <fmt/format.h>
+
+#include "engine/folder.h"
+#include "summary_reporter.h"
+#include "ui/folder/folder.h"
+#include "ui/folder/folder_list_view.h"
+#include "ui/folder/folder_model.h"
+#include "ui/folder/folder_rows.h"
+#include "ui/shell/sessions.h"
+#include "ui/shell/theme.h"
+
+namespace {
+
+using namespace miravel;
+
+constexpr int kFolders = 500;
+constexpr int kFilesPerFolder = 200;
+constexpr FileTime kTime = 133'000'000'000'000'000;
+
+class BenchRepaint final : public RepaintHandle {
+public:
+    void request_repaint() override {}
+    void request_repaint_after(std::chrono::nanoseconds) override {}
+};
+
+class BenchGui final : public GuiContext {
+public:
+    KeyQueue& keys() override { return queue; }
+    const std::vector<std::string>& dropped_files() const override { return none; }
+    bool close_requested() const override { return false; }
+    void send_close() override {}
+    void cancel_close() override {}
+    void set_window_theme(bool) override {}
+    void request_capture(std::function<void(CapturedImage)>) override {}
+    std::shared_ptr<RepaintHandle> repaint_handle() override { return repaint; }
+    float zoom() const override { return 1.0f; }
+    void set_zoom(float) override {}
+    TextureId create_texture(int, int, const std::uint8_t*, bool) override { return nullptr; }
+    void destroy_texture(TextureId) override {}
+    std::optional<std::string> open_file_dialog(const std::string&, const std::string&) override { return {}; }
+    std::optional<std::string> pick_folder_dialog(const std::string&, const std::string&) override { return {}; }
+    std::optional<std::string> save_file_dialog(const std::string&, const std::string&, const std::string&) override {
+        return {};
+    }
+
+    KeyQueue queue;
+    std::vector<std::string> none;
+    std::shared_ptr<RepaintHandle> repaint = std::make_shared<BenchRepaint>();
+};
+
+FolderComparison big_tree() {
+    FolderComparison c;
+    c.left_root = "/bench/esquerda";
+    c.right_root = "/bench/direita";
+    c.root.is_dir = true;
+    for (int d = 0; d < kFolders; ++d) {
+        CompareNode folder;
+        folder.name = fmt::format("pasta-{:03}", d);
+        folder.rel_path = folder.name;
+        folder.is_dir = true;
+        folder.left = ListingEntry{0, kTime, false, true};
+        folder.right = folder.left;
+        for (int f = 0; f < kFilesPerFolder; ++f) {
+            CompareNode file;
+            file.name = fmt::format("arquivo-{:04}.txt", f);
+            file.rel_path = folder.rel_path + "/" + file.name;
+            const int n = d * kFilesPerFolder + f;
+            file.left = ListingEntry{static_cast<std::uint64_t>(1000 + n % 977), kTime, false, false};
+            if (n % 100 == 7) {
+                file.status = EntryStatus::LeftOnly;
+            } else {
+                file.right = file.left;
+                if (n % 100 == 3) {
+                    file.status = EntryStatus::LeftNewer;
+                    file.right->modified = kTime - 36'000'000'000;
+                }
+            }
+            folder.children.push_back(std::move(file));
+        }
+        c.root.children.push_back(std::move(folder));
+    }
+    roll_up_status(c.root);
+    return c;
+}
+
+struct Fixture {
+    Fixture() : tab(make_session()) {
+        ImGui::CreateContext();
+        ImGuiIO& io = ImGui::GetIO();
+        io.IniFilename = nullptr;
+        io.DisplaySize = ImVec2(1400, 900);
+        io.DeltaTime = 1.0f / 60.0f;
+        install_fonts(1.0f);
+        apply_theme(false);
+        accept_folder_comparison(tab, big_tree());
+        expand_all_folders(tab);
+        folder_visible_rows(tab);
+    }
+    ~Fixture() { ImGui::DestroyContext(); }
+
+    static Session make_session() {
+        Session s = session_for_kind(SessionKind::Folder);
+        s.paths = {"/bench/esquerda", "/bench/direita"};
+        return s;
+    }
+
+    void frame() {
+        std::vector<AppAction> actions;
+        ViewContext ctx{config, actions, nullptr, palette_for(false), true};
+        ImGui::NewFrame();
+        ImGui::SetNextWindowPos(ImVec2(0, 0));
+        ImGui::SetNextWindowSize(ImGui::GetIO().DisplaySize);
+        ImGui::Begin("aba", nullptr, ImGuiWindowFlags_NoDecoration);
+        tab.ui(gui, ctx);
+        ImGui::End();
+        ImGui::Render();
+        gui.queue.clear();
+    }
+
+    Config config;
+    BenchGui gui;
+    FolderView tab;
+};
+
+Fixture& fixture() {
+    static Fixture f;
+    return f;
+}
+
+void BM_FolderTabFrame(benchmark::State& state) {
+    Fixture& f = fixture();
+    const double fraction = static_cast<double>(state.range(0)) / 100.0;
+    const double rows = static_cast<double>(folder_visible_rows(f.tab).size());
+    for (auto _ : state) {
+        folder_list_scroll_to(*f.tab.list_state, fraction * rows * kFolderRowHeight, kFolderRowHeight);
+        f.frame();
+    }
+    state.counters["rows"] = rows;
+}
+
+void BM_FolderTabToggleFolder(benchmark::State& state) {
+    Fixture& f = fixture();
+    const std::string folder = "pasta-250";
+    for (auto _ : state) {
+        toggle_folder(f.tab, folder);
+        benchmark::DoNotOptimize(folder_visible_rows(f.tab).size());
+        f.frame();
+    }
+    if (!f.tab.expanded_folders.count(folder)) toggle_folder(f.tab, folder);
+}
+
+void BM_FolderTabSelectAllAndCopyPlan(benchmark::State& state) {
+    Fixture& f = fixture();
+    for (auto _ : state) {
+        select_all_visible(f.tab);
+        copy_selection(f.tab, true);
+        benchmark::DoNotOptimize(f.tab.pending->ops.size());
+        state.counters["ops"] = static_cast<double>(f.tab.pending->ops.size());
+        f.tab.pending.reset();
+    }
+    f.tab.selection.clear();
+}
+
+void BM_FolderTabSelectAll(benchmark::State& state) {
+    Fixture& f = fixture();
+    for (auto _ : state) {
+        select_all_visible(f.tab);
+        benchmark::DoNotOptimize(f.tab.selection.size());
+    }
+    f.tab.selection.clear();
+}
+
+BENCHMARK(BM_FolderTabSelectAll)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FolderTabFrame)->Arg(0)->Arg(50)->Arg(100)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FolderTabToggleFolder)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FolderTabSelectAllAndCopyPlan)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    miravel::bench::SummaryReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    auto get = [&](const char* name) {
+        auto it = reporter.seconds.find(name);
+        return it == reporter.seconds.end() ? -1.0 : it->second;
+    };
+    std::printf("\nFolder tab, 100,000 files in 500 folders per side, every folder open\n");
+    const std::pair<const char*, const char*> frames[] = {
+        {"BM_FolderTabFrame/0", "frame, top"}, {"BM_FolderTabFrame/50", "frame, middle"}, {"BM_FolderTabFrame/100", "frame, end"}};
+    for (const auto& [name, label] : frames)
+        if (get(name) > 0) std::printf("  %-34s %8.3f ms   (target: under 4 ms)\n", label, get(name) * 1e3);
+    if (get("BM_FolderTabToggleFolder") > 0)
+        std::printf("  %-34s %8.3f ms   (target: under 20 ms)\n", "open or close one folder",
+                    get("BM_FolderTabToggleFolder") * 1e3);
+    if (get("BM_FolderTabSelectAllAndCopyPlan") > 0)
+        std::printf("  %-34s %8.3f ms   (target: under 200 ms)\n", "select all and build the copy plan",
+                    get("BM_FolderTabSelectAllAndCopyPlan") * 1e3);
+    return 0;
+}
