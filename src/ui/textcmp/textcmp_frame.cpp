@@ -152,18 +152,9 @@ void vertical_separator(const Palette& palette) {
 
 void textcmp_status_and_find_bar(TextCompareView& tab, GuiContext& gui, const Palette& palette) {
     if (tab.loaded) {
-        const auto& hunks = textcmp_cached_hunks(tab);
-        std::string verdict;
-        int slot = 26;
-        if (!hunks.empty()) {
-            verdict = fmt::format("≠ {} trecho(s) com diferença", hunks.size());
-            slot = 12;
-        } else if (std::any_of(tab.rows.begin(), tab.rows.end(),
-                               [](const TextRow& r) { return r.kind != TextRowKind::Equal; })) {
-            verdict = "= Só há diferenças sem importância";
-        } else {
-            verdict = "= Conteúdo igual";
-        }
+        const Verdict v = textcmp_verdict(tab.rows, textcmp_cached_hunks(tab));
+        const std::string& verdict = v.text;
+        const int slot = v.slot;
         ImGui::AlignTextToFramePadding();
         ImGui::PushStyleColor(ImGuiCol_Text, palette[slot].vec4());
         // Strong text: drawn twice, one point apart.

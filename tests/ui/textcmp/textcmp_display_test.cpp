@@ -108,3 +108,24 @@ TEST(TextCompareDisplay, HeaderAndDetailLabels) {
 
 }  // namespace
 }  // namespace miravel
+
+namespace miravel {
+namespace {
+
+TEST(TextCompareDisplay, TheVerdictOfTheStatusRow) {
+    const std::vector<TextRow> minor = {{0, 0, TextRowKind::Equal}, {1, 1, TextRowKind::Minor},
+                                        {2, 2, TextRowKind::Minor}, {3, 3, TextRowKind::Equal},
+                                        {4, 4, TextRowKind::Minor}};
+    const Verdict hidden = textcmp_verdict(minor, textcmp_hunk_ranges(minor, true));
+    EXPECT_EQ(hidden.text, "= Só há diferenças sem importância");
+    EXPECT_EQ(hidden.slot, 26);
+    const Verdict shown = textcmp_verdict(minor, textcmp_hunk_ranges(minor, false));
+    EXPECT_EQ(shown.text, "≠ 2 trecho(s) com diferença");
+    EXPECT_EQ(shown.slot, 12);
+    const std::vector<TextRow> equal = {{0, 0, TextRowKind::Equal}};
+    EXPECT_EQ(textcmp_verdict(equal, {}).text, "= Conteúdo igual");
+    EXPECT_EQ(textcmp_verdict({}, {}).text, "= Conteúdo igual");
+}
+
+}  // namespace
+}  // namespace miravel
