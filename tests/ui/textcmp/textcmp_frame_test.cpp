@@ -538,3 +538,26 @@ TEST_F(TextTab, TheChangedOnDiskQuestion) {
 
 }  // namespace
 }  // namespace miravel
+
+namespace miravel {
+namespace {
+
+// Enter in the find field finds, and is not also taken as Enter on the rows.
+TEST_F(TextTab, EnterInTheFindFieldFinds) {
+    TextCompareView& tab = open("um\ndois\ntrês\n", "um\ndois\ntrês\n");
+    key(Key::F, kCtrl);
+    h.frames(2);
+    enter();  // an empty field finds nothing
+    EXPECT_EQ(tab.status, "");
+    key(Key::F, kCtrl);
+    h.frames(2);
+    ImGui::GetIO().AddInputCharactersUTF8("DOIS");
+    h.frame();
+    enter();
+    EXPECT_EQ(tab.status, "Encontrado na linha alinhada 2.");
+    EXPECT_EQ(tab.cursor, 1u);
+    EXPECT_FALSE(tab.line_edit);
+}
+
+}  // namespace
+}  // namespace miravel
