@@ -152,18 +152,9 @@ void vertical_separator(const Palette& palette) {
 
 void textcmp_status_and_find_bar(TextCompareView& tab, GuiContext& gui, const Palette& palette) {
     if (tab.loaded) {
-        const auto& hunks = textcmp_cached_hunks(tab);
-        std::string verdict;
-        int slot = 26;
-        if (!hunks.empty()) {
-            verdict = fmt::format("≠ {} trecho(s) com diferença", hunks.size());
-            slot = 12;
-        } else if (std::any_of(tab.rows.begin(), tab.rows.end(),
-                               [](const TextRow& r) { return r.kind != TextRowKind::Equal; })) {
-            verdict = "= Só há diferenças sem importância";
-        } else {
-            verdict = "= Conteúdo igual";
-        }
+        const Verdict v = textcmp_verdict(tab.rows, textcmp_cached_hunks(tab));
+        const std::string& verdict = v.text;
+        const int slot = v.slot;
         ImGui::AlignTextToFramePadding();
         ImGui::PushStyleColor(ImGuiCol_Text, palette[slot].vec4());
         // Strong text: drawn twice, one point apart.
@@ -244,22 +235,31 @@ void side_editor_body(GuiContext& gui, SideEditor& editor) {
     ImGui::PopFont();
 }
 
+void rule_box(const char* label, bool& value) {
+    ImGui::Checkbox(label, &value);
+    describe_last_item(ItemRole::Button, label, true, value);
+}
+
+void alignment_choice(const char* label, Alignment& value, Alignment choice) {
+    if (ImGui::RadioButton(label, value == choice)) value = choice;
+    describe_last_item(ItemRole::Button, label, true, value == choice);
+}
+
 void text_rules_body(TextCompareView& tab) {
     Importance& r = *tab.edited_rules;
     ImGui::TextUnformatted("Marque o que é importante. O resto aparece em azul.");
-    ImGui::Checkbox("Espaços no início da linha", &r.leading_ws);
-    ImGui::Checkbox("Espaços no meio da linha", &r.embedded_ws);
-    ImGui::Checkbox("Espaços no fim da linha", &r.trailing_ws);
-    ImGui::Checkbox("Maiúsculas e minúsculas", &r.case_);
-    ImGui::Checkbox("Tipo de fim de linha (Windows, Unix, Mac)", &r.line_endings);
-    ImGui::Checkbox("Linhas em branco a mais são sempre importantes", &r.orphan_lines_always);
+    rule_box("Espaços no início da linha", r.leading_ws);
+    rule_box("Espaços no meio da linha", r.embedded_ws);
+    rule_box("Espaços no fim da linha", r.trailing_ws);
+    rule_box("Maiúsculas e minúsculas", r.case_);
+    rule_box("Tipo de fim de linha (Windows, Unix, Mac)", r.line_endings);
+    rule_box("Linhas em branco a mais são sempre importantes", r.orphan_lines_always);
     ImGui::Separator();
-    ImGui::Checkbox("Esconder diferenças sem importância (tratar como iguais)", &tab.hide_unimportant);
+    rule_box("Esconder diferenças sem importância (tratar como iguais)", tab.hide_unimportant);
     ImGui::Separator();
     ImGui::TextUnformatted("Alinhamento:");
-    if (ImGui::RadioButton("Patience (bom para código)", r.alignment == Alignment::Patience))
-        r.alignment = Alignment::Patience;
-    if (ImGui::RadioButton("Myers O(ND)", r.alignment == Alignment::Myers)) r.alignment = Alignment::Myers;
+    alignment_choice("Patience (bom para código)", r.alignment, Alignment::Patience);
+    alignment_choice("Myers O(ND)", r.alignment, Alignment::Myers);
 }
 
 void textcmp_dialogs(TextCompareView& tab, GuiContext& gui) {
