@@ -14,16 +14,13 @@
 #include "ui/widgets/accessibility.h"
 #include "ui/widgets/text_field.h"
 #include "ui/widgets/widget_paint.h"
+#include "ui/widgets/toolbar_band.h"
 #include "ui/widgets/widgets.h"
 
 namespace miravel {
 
 namespace {
 
-constexpr float kToolbarMarginX = 8.0f;
-constexpr float kToolbarMarginY = 3.0f;
-constexpr float kToolbarGap = 2.0f;
-constexpr float kToolbarHeight = 46.0f;
 constexpr float kSeparatorWidth = 7.0f;
 constexpr float kMapWidth = 30.0f;
 constexpr float kStatusMinHeight = 20.0f;
@@ -89,50 +86,20 @@ std::vector<ToolItem> toolbar_items(const TextCompareView& tab, bool loaded) {
     };
 }
 
-float item_width(const ToolItem& item) { return item.label ? toolbar_button_width(item.label) : kSeparatorWidth; }
-
 // The toolbar band at `origin`, wrapping its items; returns its height.
 float textcmp_toolbar(TextCompareView& tab, GuiContext& gui, const Palette& palette, ImVec2 origin, float width,
                       bool loaded) {
-    const std::vector<ToolItem> items = toolbar_items(tab, loaded);
-    const float left = origin.x + kToolbarMarginX;
-    const float right = std::max(origin.x + width - kToolbarMarginX, left + 1.0f);
-    int lines = 1;
-    float x = left;
-    for (const ToolItem& item : items) {
-        const float w = item_width(item);
-        if (x > left && x + w > right) {
-            ++lines;
-            x = left;
+    std::vector<ToolbarItem> band;
+    for (const ToolItem& item : toolbar_items(tab, loaded)) {
+        if (!item.label) {
+            band.push_back({});
+            continue;
         }
-        x += w + kToolbarGap;
+        const auto click = item.click;
+        band.push_back({static_cast<int>(item.icon), item.label, item.tooltip, item.selected, item.enabled,
+                        [&tab, &gui, click] { click(tab, gui); }});
     }
-    const float height = kToolbarMarginY * 2 + lines * kToolbarHeight + (lines - 1) * kToolbarGap;
-    ImDrawList* dl = ImGui::GetWindowDrawList();
-    dl->AddRectFilled(origin, ImVec2(origin.x + width, origin.y + height), palette.u32(2));
-
-    const ToolItem* clicked = nullptr;
-    x = left;
-    float y = origin.y + kToolbarMarginY;
-    for (const ToolItem& item : items) {
-        const float w = item_width(item);
-        if (x > left && x + w > right) {
-            x = left;
-            y += kToolbarHeight + kToolbarGap;
-        }
-        ImGui::SetCursorScreenPos(ImVec2(x, y));
-        if (item.label) {
-            if (toolbar_button(palette, item.icon, item.label, item.selected, item.enabled, item.tooltip))
-                clicked = &item;
-        } else {
-            const float cx = x + kSeparatorWidth * 0.5f;
-            dl->AddLine(ImVec2(cx, y + 6.0f), ImVec2(cx, y + kToolbarHeight - 6.0f), palette.u32(6), 1.0f);
-        }
-        x += w + kToolbarGap;
-    }
-    if (clicked) clicked->click(tab, gui);
-    ImGui::SetCursorScreenPos(ImVec2(origin.x, origin.y + height));
-    return height;
+    return toolbar_band(palette, band, origin, width);
 }
 
 bool enter_pressed(GuiContext& gui) {
