@@ -14,6 +14,7 @@
 #include "ui/widgets/accessibility.h"
 #include "ui/widgets/text_field.h"
 #include "ui/widgets/widget_paint.h"
+#include "ui/textcmp/reload_question.h"
 #include "ui/widgets/toolbar_band.h"
 #include "ui/widgets/widgets.h"
 
@@ -249,9 +250,7 @@ void textcmp_dialogs(TextCompareView& tab, GuiContext& gui) {
         }
     }
     if (tab.prompt.kind == TextPrompt::Kind::ConfirmReload) {
-        if (auto answer = modal_dialog(gui, "Recarregar", {"Descartar e recarregar", "Cancelar"}, [] {
-                ImGui::TextUnformatted("As alterações não salvas serão perdidas.");
-            })) {
+        if (auto answer = reload_question(gui)) {
             tab.prompt = {};
             if (*answer == 0) textcmp_load_and_compare(tab);
         }

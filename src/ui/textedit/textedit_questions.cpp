@@ -8,8 +8,6 @@ namespace miravel {
 
 namespace {
 
-void changes_lost_body() { ImGui::TextUnformatted("As alterações não salvas serão perdidas."); }
-
 void edit_changed_on_disk_body() {
     ImGui::PushTextWrapPos(0.0f);
     ImGui::TextUnformatted("Outro programa alterou o arquivo depois de aberto.");
@@ -17,10 +15,6 @@ void edit_changed_on_disk_body() {
 }
 
 }  // namespace
-
-std::optional<std::size_t> reload_question(GuiContext& gui) {
-    return modal_dialog(gui, "Recarregar", {"Descartar e recarregar", "Cancelar"}, changes_lost_body);
-}
 
 std::optional<std::size_t> changed_on_disk_question(GuiContext& gui) {
     return modal_dialog(gui, "O arquivo mudou no disco", {"Substituir mesmo assim", "Cancelar"},
