@@ -64,8 +64,14 @@ public:
     virtual float zoom() const = 0;
     virtual void set_zoom(float zoom) = 0;
 
-    // Textures from straight-alpha RGBA bytes.
+    // Textures from straight-alpha RGBA bytes; a null `rgba` leaves the
+    // texels undefined, to be filled by update_texture_rows.
     virtual TextureId create_texture(int width, int height, const std::uint8_t* rgba, bool linear) = 0;
+    // Replaces `row_count` whole rows from `first_row` with tightly packed
+    // RGBA bytes, so a large texture can be filled without a full copy in
+    // memory. Contexts that keep no texels may ignore it.
+    virtual void update_texture_rows(TextureId /*texture*/, int /*first_row*/, int /*row_count*/,
+                                     const std::uint8_t* /*rgba*/) {}
     virtual void destroy_texture(TextureId texture) = 0;
     // The largest width or height a texture may have on this display; by
     // default the least that OpenGL 3.3 promises.

@@ -90,6 +90,17 @@ public:
         return reinterpret_cast<TextureId>(static_cast<std::uintptr_t>(tex));
     }
 
+    void update_texture_rows(TextureId texture, int first_row, int row_count, const std::uint8_t* rgba) override {
+        GLuint tex = static_cast<GLuint>(reinterpret_cast<std::uintptr_t>(texture));
+        if (tex == 0 || row_count <= 0) return;
+        glBindTexture(GL_TEXTURE_2D, tex);
+        GLint width = 0;
+        glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &width);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, first_row, width, row_count, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+        glBindTexture(GL_TEXTURE_2D, 0);
+    }
+
     void destroy_texture(TextureId texture) override {
         GLuint tex = static_cast<GLuint>(reinterpret_cast<std::uintptr_t>(texture));
         if (tex != 0) glDeleteTextures(1, &tex);

@@ -4,11 +4,13 @@
 
 #include <imgui.h>
 
+#include <algorithm>
 #include <atomic>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/gui_context.h"
@@ -41,8 +43,24 @@ public:
     std::shared_ptr<RepaintHandle> repaint_handle() override { return repaint; }
     float zoom() const override { return zoom_value; }
     void set_zoom(float z) override { zoom_value = z; }
-    TextureId create_texture(int, int, const std::uint8_t*, bool) override {
+    TextureId create_texture(int width, int height, const std::uint8_t* rgba, bool) override {
+        FakeTexture t;
+        t.width = width;
+        t.height = height;
+        if (keep_texels) {
+            const std::size_t bytes = std::size_t(width) * std::size_t(height) * 4;
+            if (rgba) t.rgba.assign(rgba, rgba + bytes);
+            else t.rgba.assign(bytes, 0);
+        }
+        created.push_back(std::move(t));
         return reinterpret_cast<TextureId>(static_cast<std::uintptr_t>(++textures));
+    }
+    void update_texture_rows(TextureId texture, int first_row, int row_count, const std::uint8_t* rgba) override {
+        FakeTexture& t = created.at(reinterpret_cast<std::uintptr_t>(texture) - 1);
+        t.row_updates.push_back({first_row, row_count});
+        if (!keep_texels) return;
+        const std::size_t row_bytes = std::size_t(t.width) * 4;
+        std::copy(rgba, rgba + row_bytes * std::size_t(row_count), t.rgba.begin() + row_bytes * std::size_t(first_row));
     }
     void destroy_texture(TextureId) override { ++destroyed_textures; }
     int max_texture_side() const override { return texture_limit; }
@@ -68,6 +86,16 @@ public:
     float zoom_value = 1.0f;
     int textures = 0;
     int destroyed_textures = 0;
+    // Every texture made, by handle - 1; texels only with keep_texels, so
+    // large pictures in other tests cost nothing here.
+    struct FakeTexture {
+        int width = 0;
+        int height = 0;
+        std::vector<std::uint8_t> rgba;
+        std::vector<std::pair<int, int>> row_updates;  // first row, count
+    };
+    std::vector<FakeTexture> created;
+    bool keep_texels = false;
     int texture_limit = 16384;
     std::optional<std::string> dialog_answer;
 };

@@ -1,10 +1,12 @@
 #pragma once
 // Pictures as textures of the toolkit: no side over min(the display's
-// largest texture, 8192); larger pictures are first reduced by area
-// averaging. A texture is released with its handle.
+// largest texture, 8192); larger pictures are reduced by area averaging,
+// a strip of rows at a time, straight into the texture. A texture is
+// released with its handle.
 
 #include <cstdint>
 #include <optional>
+#include <vector>
 
 #include "engine/picture.h"
 #include "platform/gui_context.h"
@@ -12,6 +14,8 @@
 namespace miravel {
 
 inline constexpr std::uint32_t kMaxTextureSide = 8192;
+// Reduced rows computed and sent to a texture at a time.
+inline constexpr std::uint32_t kTextureStripRows = 64;
 
 class PictureTexture {
 public:
@@ -50,6 +54,21 @@ PictureSize texture_size_for(std::uint32_t width, std::uint32_t height, std::uin
 // Each output pixel takes the rounded mean of each channel over the source
 // block it covers. Only ever shrinks.
 PictureData reduce_by_area(const PictureData& picture, PictureSize size);
+
+// The same reduction, any run of output rows at a time. Keeps a reference
+// to `picture`.
+class AreaReducer {
+public:
+    AreaReducer(const PictureData& picture, PictureSize size);
+    // Writes `row_count` output rows from `first_row`, tightly packed RGBA.
+    void rows(std::uint32_t first_row, std::uint32_t row_count, std::uint8_t* out);
+
+private:
+    const PictureData* picture_;
+    PictureSize size_;
+    std::vector<std::uint32_t> x0_;
+    std::vector<std::uint64_t> sums_;
+};
 
 // The limit of the display in use: min(its largest texture side, 8192).
 std::uint32_t texture_limit(const GuiContext& gui);

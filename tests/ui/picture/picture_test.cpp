@@ -176,5 +176,69 @@ TEST(PictureTexture, LimitsAndAreaAveraging) {
     EXPECT_FALSE(upload_picture_texture(h.gui(), "imagem-direita", PictureData{}));
 }
 
+// Large pictures reach the texture in strips of reduced rows; the texels must
+// be exactly the whole-picture reduction, for integer and fractional factors
+// and for more rows than one strip.
+TEST(PictureTexture, StripsMatchTheWholeReduction) {
+    struct Case {
+        std::uint32_t width, height, limit;
+        PictureSize reduced;
+    };
+    const Case cases[] = {
+        {100, 60, 50, {50, 30}},
+        {100, 60, 37, {37, 22}},
+        {300, 200, 130, {130, 86}},
+        {7, 500, 150, {2, 150}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.width << " x " << c.height << " limit " << c.limit);
+        PictureData p;
+        p.width = c.width;
+        p.height = c.height;
+        p.pixels.resize(std::size_t{c.width} * c.height * 4);
+        std::uint32_t seed = 12345;
+        for (auto& b : p.pixels) {
+            seed = seed * 1103515245u + 12345u;
+            b = static_cast<std::uint8_t>(seed >> 24);
+        }
+        Headless h;
+        h.start();
+        h.gui().texture_limit = static_cast<int>(c.limit);
+        h.gui().keep_texels = true;
+        const std::size_t before = h.gui().created.size();
+        auto t = upload_picture_texture(h.gui(), "imagem-esquerda", p);
+        ASSERT_TRUE(t);
+        ASSERT_EQ(h.gui().created.size(), before + 1);
+        const auto& made = h.gui().created.back();
+        const PictureData whole = reduce_by_area(p, c.reduced);
+        EXPECT_EQ(PictureSize(t->width(), t->height()), c.reduced);
+        EXPECT_EQ(made.width, static_cast<int>(c.reduced.width));
+        EXPECT_EQ(made.height, static_cast<int>(c.reduced.height));
+        EXPECT_TRUE(made.rgba == whole.pixels);
+        // Strips in order, none over the strip size, covering every row once.
+        int next = 0;
+        for (const auto& [first, count] : made.row_updates) {
+            EXPECT_EQ(first, next);
+            EXPECT_GT(count, 0);
+            EXPECT_LE(count, static_cast<int>(kTextureStripRows));
+            next = first + count;
+        }
+        EXPECT_EQ(next, static_cast<int>(c.reduced.height));
+    }
+
+    // A picture that fits goes up whole, as it is.
+    Headless h;
+    h.start();
+    h.gui().texture_limit = 64;
+    h.gui().keep_texels = true;
+    PictureData small;
+    small.width = 3;
+    small.height = 2;
+    small.pixels = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24};
+    ASSERT_TRUE(upload_picture_texture(h.gui(), "imagem-esquerda", small));
+    EXPECT_EQ(h.gui().created.back().rgba, small.pixels);
+    EXPECT_TRUE(h.gui().created.back().row_updates.empty());
+}
+
 }  // namespace
 }  // namespace miravel
