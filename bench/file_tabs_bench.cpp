@@ -15,6 +15,7 @@
 
 #include <fmt/format.h>
 
+#include "bench_gui.h"
 #include "engine/table.h"
 #include "settings/records.h"
 #include "ui/hex/hex.h"
@@ -28,43 +29,18 @@ namespace {
 
 using namespace miravel;
 
-class BenchRepaint final : public RepaintHandle {
+// Stands for the upload: the bytes are read once, as a driver would.
+class TextureBenchGui final : public bench::BenchGui {
 public:
-    void request_repaint() override {}
-    void request_repaint_after(std::chrono::nanoseconds) override {}
-};
-
-class BenchGui final : public GuiContext {
-public:
-    KeyQueue& keys() override { return queue; }
-    const std::vector<std::string>& dropped_files() const override { return none; }
-    bool close_requested() const override { return false; }
-    void send_close() override {}
-    void cancel_close() override {}
-    void set_window_theme(bool) override {}
-    void request_capture(std::function<void(CapturedImage)>) override {}
-    std::shared_ptr<RepaintHandle> repaint_handle() override { return repaint; }
-    float zoom() const override { return 1.0f; }
-    void set_zoom(float) override {}
     TextureId create_texture(int w, int h, const std::uint8_t* rgba, bool) override {
-        // Stands for the upload: the bytes are read once, as a driver would.
         std::uint64_t sum = 0;
         const std::size_t n = static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4;
         for (std::size_t i = 0; i < n; i += 64) sum += rgba[i];
         benchmark::DoNotOptimize(sum);
         return reinterpret_cast<TextureId>(static_cast<std::uintptr_t>(++textures));
     }
-    void destroy_texture(TextureId) override {}
     int max_texture_side() const override { return 16384; }
-    std::optional<std::string> open_file_dialog(const std::string&, const std::string&) override { return {}; }
-    std::optional<std::string> pick_folder_dialog(const std::string&, const std::string&) override { return {}; }
-    std::optional<std::string> save_file_dialog(const std::string&, const std::string&, const std::string&) override {
-        return {};
-    }
 
-    KeyQueue queue;
-    std::vector<std::string> none;
-    std::shared_ptr<RepaintHandle> repaint = std::make_shared<BenchRepaint>();
     int textures = 0;
 };
 
@@ -95,7 +71,7 @@ struct Frame {
     }
     int vertices = 0;
 
-    BenchGui gui;
+    TextureBenchGui gui;
     Config config;
     std::vector<AppAction> actions;
     Palette palette;

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_gui.h"
 #include "engine/textdiff.h"
 #include "engine/textfile.h"
 #include "settings/records.h"
@@ -25,36 +26,7 @@ using namespace miravel;
 
 namespace {
 
-class BenchRepaint final : public RepaintHandle {
-public:
-    void request_repaint() override {}
-    void request_repaint_after(std::chrono::nanoseconds) override {}
-};
-
-class BenchGui final : public GuiContext {
-public:
-    KeyQueue& keys() override { return queue; }
-    const std::vector<std::string>& dropped_files() const override { return drops; }
-    bool close_requested() const override { return false; }
-    void send_close() override {}
-    void cancel_close() override {}
-    void set_window_theme(bool) override {}
-    void request_capture(std::function<void(CapturedImage)>) override {}
-    std::shared_ptr<RepaintHandle> repaint_handle() override { return repaint; }
-    float zoom() const override { return 1.0f; }
-    void set_zoom(float) override {}
-    TextureId create_texture(int, int, const std::uint8_t*, bool) override { return nullptr; }
-    void destroy_texture(TextureId) override {}
-    std::optional<std::string> open_file_dialog(const std::string&, const std::string&) override { return {}; }
-    std::optional<std::string> pick_folder_dialog(const std::string&, const std::string&) override { return {}; }
-    std::optional<std::string> save_file_dialog(const std::string&, const std::string&, const std::string&) override {
-        return {};
-    }
-
-    KeyQueue queue;
-    std::vector<std::string> drops;
-    std::shared_ptr<BenchRepaint> repaint = std::make_shared<BenchRepaint>();
-};
+using bench::BenchGui;
 
 // Code-like lines of about 48 bytes; the right side has about 1 % of its
 // lines changed, inserted or deleted in short runs.

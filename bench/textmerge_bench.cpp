@@ -17,6 +17,7 @@
 
 #include <fmt/format.h>
 
+#include "bench_gui.h"
 #include "summary_reporter.h"
 #include "ui/shell/theme.h"
 #include "ui/textedit/textedit.h"
@@ -33,28 +34,7 @@ const int kLines = [] {
     return v ? std::max(std::atoi(v), kConflicts * 4) : 500'000;
 }();
 
-class BenchGui final : public GuiContext {
-public:
-    KeyQueue& keys() override { return queue; }
-    const std::vector<std::string>& dropped_files() const override { return none; }
-    bool close_requested() const override { return false; }
-    void send_close() override {}
-    void cancel_close() override {}
-    void set_window_theme(bool) override {}
-    void request_capture(std::function<void(CapturedImage)>) override {}
-    std::shared_ptr<RepaintHandle> repaint_handle() override { return nullptr; }
-    float zoom() const override { return 1.0f; }
-    void set_zoom(float) override {}
-    TextureId create_texture(int, int, const std::uint8_t*, bool) override { return nullptr; }
-    void destroy_texture(TextureId) override {}
-    std::optional<std::string> open_file_dialog(const std::string&, const std::string&) override { return {}; }
-    std::optional<std::string> pick_folder_dialog(const std::string&, const std::string&) override { return {}; }
-    std::optional<std::string> save_file_dialog(const std::string&, const std::string&, const std::string&) override {
-        return {};
-    }
-    KeyQueue queue;
-    std::vector<std::string> none;
-};
+using bench::BenchGui;
 
 struct World {
     World() {
