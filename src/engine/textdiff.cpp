@@ -1,6 +1,7 @@
 #include "engine/textdiff.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "engine/unicode.h"
 
@@ -199,14 +200,66 @@ private:
     std::vector<std::size_t> ends_;
 };
 
-// The line diff of two sides' keys.
+// A fast hash of a key: two independent lanes of sixteen bytes a time, so
+// the multiplications overlap; the interner spreads the bits afterwards.
+struct KeyHash {
+    std::size_t operator()(std::string_view s) const noexcept {
+        constexpr std::uint64_t k1 = 0x9E3779B97F4A7C15ull, k2 = 0xC2B2AE3D27D4EB4Full;
+        std::uint64_t h = k1 ^ s.size(), g = k2;
+        const char* p = s.data();
+        std::size_t n = s.size();
+        for (; n >= 16; n -= 16, p += 16) {
+            std::uint64_t w1, w2;
+            std::memcpy(&w1, p, 8);
+            std::memcpy(&w2, p + 8, 8);
+            h = (h ^ w1) * k1;
+            g = (g ^ w2) * k2;
+            h ^= h >> 32;
+            g ^= g >> 32;
+        }
+        std::uint64_t t1 = 0, t2 = 0;
+        if (n > 8) {
+            std::memcpy(&t1, p, 8);
+            std::memcpy(&t2, p + 8, n - 8);
+        } else if (n > 0) {
+            std::memcpy(&t1, p, n);
+        }
+        h = (h ^ t1) * k1;
+        g = (g ^ t2) * k2;
+        return static_cast<std::size_t>(h ^ (g >> 29) ^ (g << 35));
+    }
+};
+
+// The line diff of two sides' keys. Both algorithms first set aside the
+// common first and last lines, so doing that here on the keys gives the same
+// steps and spares hashing most lines of files that differ in a few places.
 std::vector<DiffStep> diff_keys(const SideKeys& a, const SideKeys& b, DiffAlgorithm algorithm,
                                 DiffDeadline deadline) {
-    Interner<std::string_view> interner(a.size() + b.size());
-    std::vector<std::uint32_t> ia(a.size()), ib(b.size());
-    interner.intern_all(a.begin(), a.size(), ia.data());
-    interner.intern_all(b.begin(), b.size(), ib.data());
-    return diff_ids(ia, ib, algorithm, deadline);
+    const std::size_t n = a.size(), m = b.size();
+    std::size_t pre = 0;
+    while (pre < n && pre < m && a[pre] == b[pre]) ++pre;
+    std::size_t suf = 0;
+    while (suf < n - pre && suf < m - pre && a[n - 1 - suf] == b[m - 1 - suf]) ++suf;
+    const std::size_t na = n - pre - suf, nb = m - pre - suf;
+
+    std::vector<DiffStep> steps;
+    if (pre > 0) steps.push_back({DiffOp::Equal, 0, pre, 0, pre});
+    if (na == 0 || nb == 0) {
+        if (na > 0) steps.push_back({DiffOp::Delete, pre, na, pre, 0});
+        if (nb > 0) steps.push_back({DiffOp::Insert, pre, 0, pre, nb});
+    } else {
+        Interner<std::string_view, KeyHash> interner(na + nb);
+        std::vector<std::uint32_t> ia(na), ib(nb);
+        interner.intern_all(SideKeys::Iterator{&a, pre}, na, ia.data());
+        interner.intern_all(SideKeys::Iterator{&b, pre}, nb, ib.data());
+        for (DiffStep s : diff_ids(ia, ib, algorithm, deadline)) {
+            s.old_index += pre;
+            s.new_index += pre;
+            steps.push_back(s);
+        }
+    }
+    if (suf > 0) steps.push_back({DiffOp::Equal, n - suf, suf, m - suf, suf});
+    return steps;
 }
 
 // Smallest common-pair counts that reach the similarity threshold, by the
