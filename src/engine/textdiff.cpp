@@ -217,12 +217,26 @@ struct KeyHash {
             h ^= h >> 32;
             g ^= g >> 32;
         }
+        // The last bytes by whole loads, overlapping what came before; the
+        // length in the seed keeps keys of different lengths apart.
         std::uint64_t t1 = 0, t2 = 0;
-        if (n > 8) {
+        const char* end = s.data() + s.size();
+        if (s.size() >= 16) {
+            if (n > 0) {
+                std::memcpy(&t1, end - 16, 8);
+                std::memcpy(&t2, end - 8, 8);
+            }
+        } else if (n >= 8) {
             std::memcpy(&t1, p, 8);
-            std::memcpy(&t2, p + 8, n - 8);
+            std::memcpy(&t2, end - 8, 8);
+        } else if (n >= 4) {
+            std::uint32_t lo, hi;
+            std::memcpy(&lo, p, 4);
+            std::memcpy(&hi, end - 4, 4);
+            t1 = lo | static_cast<std::uint64_t>(hi) << 32;
         } else if (n > 0) {
-            std::memcpy(&t1, p, n);
+            t1 = static_cast<std::uint8_t>(p[0]) | static_cast<std::uint64_t>(static_cast<std::uint8_t>(p[n / 2])) << 8 |
+                 static_cast<std::uint64_t>(static_cast<std::uint8_t>(p[n - 1])) << 16;
         }
         h = (h ^ t1) * k1;
         g = (g ^ t2) * k2;
