@@ -77,9 +77,7 @@ bool decoded_equal_under_rules(Bytes&& left, Bytes&& right, const Importance& ru
     if (!a) return false;
     auto b = decoded(std::move(right));
     if (!b) return false;
-    for (const TextRow& row : compare_texts(a->lines, b->lines, rules))
-        if (row.kind != TextRowKind::Equal && row.kind != TextRowKind::Minor) return false;
-    return true;
+    return texts_equal_under(a->lines, b->lines, rules);
 }
 
 // The same for two files. A file that cannot be read as text counts as

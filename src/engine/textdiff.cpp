@@ -572,9 +572,10 @@ std::vector<TextRow> compare_texts(const LineList& left, const LineList& right,
     return compare_texts(left, right, rules, diff_deadline_in(kLineDiffTime));
 }
 
-std::vector<TextRow> compare_texts(const LineList& left, const LineList& right,
-                                   const Importance& rules, DiffDeadline deadline) {
-    const SideKeys lkeys(left, rules), rkeys(right, rules);
+namespace {
+
+std::vector<TextRow> rows_of(const LineList& left, const LineList& right, const SideKeys& lkeys,
+                             const SideKeys& rkeys, const Importance& rules, DiffDeadline deadline) {
     const DiffAlgorithm algorithm = rules.alignment == Alignment::Myers ? DiffAlgorithm::Myers : DiffAlgorithm::Patience;
     const std::vector<DiffStep> steps = diff_keys(lkeys, rkeys, algorithm, deadline);
     // When the keys are the texts themselves, equal keys are identical lines.
@@ -597,6 +598,39 @@ std::vector<TextRow> compare_texts(const LineList& left, const LineList& right,
         }
     }
     return rows;
+}
+
+}  // namespace
+
+std::vector<TextRow> compare_texts(const LineList& left, const LineList& right,
+                                   const Importance& rules, DiffDeadline deadline) {
+    const SideKeys lkeys(left, rules), rkeys(right, rules);
+    return rows_of(left, right, lkeys, rkeys, rules, deadline);
+}
+
+bool texts_equal_under(const LineList& left, const LineList& right, const Importance& rules) {
+    const SideKeys lkeys(left, rules), rkeys(right, rules);
+    // Rows all Equal or Minor pair every line, in order, with one of an equal
+    // key, except blank lines left on their own when those are unimportant.
+    // So key sequences that differ once such lines are set aside settle it
+    // without a line diff, usually at the first change.
+    const bool skip_blank = !rules.orphan_lines_always;
+    const std::size_t n = left.size(), m = right.size();
+    std::size_t i = 0, j = 0;
+    for (;;) {
+        if (skip_blank) {
+            while (i < n && is_blank(left[i].text)) ++i;
+            while (j < m && is_blank(right[j].text)) ++j;
+        }
+        if (i == n || j == m) break;
+        if (lkeys[i] != rkeys[j]) return false;
+        ++i;
+        ++j;
+    }
+    if (i != n || j != m) return false;
+    for (const TextRow& row : rows_of(left, right, lkeys, rkeys, rules, diff_deadline_in(kLineDiffTime)))
+        if (row.kind != TextRowKind::Equal && row.kind != TextRowKind::Minor) return false;
+    return true;
 }
 
 void copy_block(const std::vector<TextRow>& rows, std::size_t first, std::size_t end,
