@@ -305,6 +305,13 @@ const ThresholdCounts& threshold_counts() {
     return t;
 }
 
+// Kept zero between uses and across comparisons, so that comparing many small
+// texts does not clear a table of every ASCII pair each time.
+std::vector<std::uint32_t>& shared_counts() {
+    thread_local std::vector<std::uint32_t> counts;
+    return counts;
+}
+
 // The rows of one changed block: left lines [l0, l0 + a), right lines
 // [r0, r0 + b).
 //
@@ -499,12 +506,12 @@ private:
     const Importance& rules_;
     std::vector<TextRow>& rows_;
     static constexpr std::uint32_t kAsciiPairs = 128 * 128;
-    Interner<std::uint64_t> ids_{256};
+    Interner<std::uint64_t> ids_;  // grows from small: most lines are ASCII
     std::vector<Run> runs_;
     std::vector<std::pair<std::size_t, std::size_t>> spans_;
     std::vector<std::size_t> pairs_;     // number of character pairs per line
     std::vector<std::uint32_t> bound_;   // most common pairs per line, against the other side
-    std::vector<std::uint32_t> counts_;  // per pair id; zero between uses
+    std::vector<std::uint32_t>& counts_ = shared_counts();  // per pair id; zero between uses
     std::vector<float> score_, table_;
     std::vector<std::size_t> pending_l_, pending_r_;
 };
@@ -590,10 +597,12 @@ std::vector<TextRow> rows_of(const LineList& left, const LineList& right, const 
             continue;
         }
         for (std::size_t k = 0; k < s.len(); ++k) {
-            const TextLineView l = left[s.old_index + k];
-            const TextLineView r = right[s.new_index + k];
-            const bool same =
-                same_keys_same_texts || (l.text == r.text && (!rules.line_endings || l.ending == r.ending));
+            bool same = same_keys_same_texts;
+            if (!same) {
+                const TextLineView l = left[s.old_index + k];
+                const TextLineView r = right[s.new_index + k];
+                same = l.text == r.text && (!rules.line_endings || l.ending == r.ending);
+            }
             rows.push_back({s.old_index + k, s.new_index + k, same ? TextRowKind::Equal : TextRowKind::Minor});
         }
     }
