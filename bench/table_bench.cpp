@@ -15,7 +15,7 @@ using namespace miravel;
 
 constexpr std::size_t kRows = 200000;
 
-TableRow make_row(std::size_t id, std::size_t variant) {
+std::vector<std::string> make_row(std::size_t id, std::size_t variant) {
     return {fmt::format("ID{:07}", id), fmt::format("Cliente {}", id * 7919 % 100003), fmt::format("{}.{:02}", id % 977, id % 100),
             id % 3 ? "SP" : "RJ", fmt::format("2024-{:02}-{:02}", id % 12 + 1, id % 28 + 1),
             variant ? fmt::format("nota {}", variant) : std::string("ok")};
@@ -65,8 +65,9 @@ void BM_CompareByKey(benchmark::State& state) {
 
 // Every row shifted by one: nothing lines up by position.
 void BM_CompareByOrderShuffled(benchmark::State& state) {
-    TableData r = L();
-    std::rotate(r.rows.begin(), r.rows.begin() + kRows / 2, r.rows.end());
+    TableData r;
+    r.columns = L().columns;
+    for (std::size_t i = 0; i < kRows; ++i) r.rows.push_back(make_row((i + kRows / 2) % kRows, 0));
     for (auto _ : state) {
         auto rows = compare_tables(L(), r, std::nullopt);
         benchmark::DoNotOptimize(rows.data());
@@ -83,10 +84,33 @@ void BM_ParseTable(benchmark::State& state) {
     state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(text.size()));
 }
 
+// 20 MB of nothing but commas, one line or 100,000 lines: the bytes the
+// parsed table keeps, as a multiple of the text.
+void BM_CommasMemory(benchmark::State& state) {
+    const std::size_t lines = static_cast<std::size_t>(state.range(0));
+    const std::size_t size = 20u * 1000 * 1000;
+    std::string text;
+    text.reserve(size + lines);
+    const std::size_t per_line = size / lines;
+    for (std::size_t l = 0; l < lines; ++l) {
+        text.append(per_line - 1, ',');
+        text += '\n';
+    }
+    std::size_t bytes = 0;
+    for (auto _ : state) {
+        auto t = parse_table(text, ',', state.range(1) != 0);
+        bytes = t->rows.memory_bytes() + t->columns.memory_bytes();
+        benchmark::DoNotOptimize(bytes);
+    }
+    state.counters["bytes_per_text_byte"] = static_cast<double>(bytes) / static_cast<double>(text.size());
+    state.counters["MB_kept"] = static_cast<double>(bytes) / 1e6;
+}
+
 BENCHMARK(BM_CompareByOrder)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CompareByKey)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CompareByOrderShuffled)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ParseTable)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CommasMemory)->Args({1, 0})->Args({1, 1})->Args({100000, 1})->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -21,15 +21,18 @@ Result<CsvRecords> read_csv_records(std::string_view text, char delimiter, std::
     const std::string_view stop_set(stops, 3);
     const std::size_t n = text.size();
     CsvRecords out;
+    if (n > TableRows::kMaxText) return make_err(std::string("o texto é grande demais para uma tabela"));
+    // Every cell ends at a delimiter or a line end, or at the end of the text.
+    std::size_t stops_seen = 1;
+    for (char c : text) stops_seen += c == delimiter || c == '\n' || c == '\r';
+    out.records.reserve_cells(stops_seen);
     std::size_t pos = 0;
     while (pos < n) {
         if (text[pos] == '\n' || text[pos] == '\r') {  // an empty line
             pos += (text[pos] == '\r' && pos + 1 < n && text[pos + 1] == '\n') ? 2 : 1;
             continue;
         }
-        std::vector<std::string> record;
         for (;;) {
-            std::string field;
             if (pos < n && text[pos] == '"') {
                 const std::size_t open = pos++;
                 for (;;) {
@@ -37,10 +40,10 @@ Result<CsvRecords> read_csv_records(std::string_view text, char delimiter, std::
                     if (q == std::string_view::npos) {
                         return make_err(fmt::format("as aspas abertas na linha {} não se fecham", line_of(text, open)));
                     }
-                    field.append(text, pos, q - pos);
+                    out.records.append(text.substr(pos, q - pos));
                     pos = q + 1;
                     if (pos < n && text[pos] == '"') {
-                        field.push_back('"');
+                        out.records.append("\"");
                         ++pos;
                         continue;
                     }
@@ -49,9 +52,9 @@ Result<CsvRecords> read_csv_records(std::string_view text, char delimiter, std::
             }
             // Unquoted text, or what follows a closing quote, up to the field's end.
             const std::size_t end = std::min(text.find_first_of(stop_set, pos), n);
-            field.append(text, pos, end - pos);
+            out.records.append(text.substr(pos, end - pos));
+            out.records.end_cell();
             pos = end;
-            record.push_back(std::move(field));
             if (pos < n && text[pos] == delimiter) {
                 ++pos;
                 continue;
@@ -59,12 +62,13 @@ Result<CsvRecords> read_csv_records(std::string_view text, char delimiter, std::
             if (pos < n) pos += (text[pos] == '\r' && pos + 1 < n && text[pos + 1] == '\n') ? 2 : 1;
             break;
         }
-        out.records.push_back(std::move(record));
+        out.records.end_record();
         if (out.records.size() > limit) {
             out.over_limit = true;
             break;
         }
     }
+    out.records.shrink_to_fit();
     return out;
 }
 

@@ -8,12 +8,13 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/table_cells.h"
 #include "platform/result.h"
 
 namespace miravel {
 
 struct CsvRecords {
-    std::vector<std::vector<std::string>> records;
+    TableRows records;
     bool over_limit = false;  // reading stopped at record limit + 1
 };
 

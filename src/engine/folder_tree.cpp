@@ -18,10 +18,10 @@ bool taken(const CompareNode& child, FolderFilter filter) {
 }  // namespace
 
 void visible_rows(const CompareNode& node, std::size_t depth, FolderFilter filter,
-                  const std::set<std::string>& expanded, std::vector<VisibleRow>& rows) {
+                  const std::set<std::string>& expanded, std::vector<TreeRow>& rows) {
     for (const CompareNode& child : node.children) {
         if (!taken(child, filter)) continue;
-        rows.push_back(VisibleRow{&child, depth});
+        rows.push_back(TreeRow{&child, depth});
         if (child.is_dir && expanded.count(child.rel_path)) visible_rows(child, depth + 1, filter, expanded, rows);
     }
 }

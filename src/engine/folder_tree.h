@@ -13,7 +13,7 @@ namespace miravel {
 
 enum class FolderFilter : std::uint8_t { All, Differences, Equal };
 
-struct VisibleRow {
+struct TreeRow {
     const CompareNode* node = nullptr;
     std::size_t depth = 0;  // 0 for a child of the root
 };
@@ -31,7 +31,7 @@ struct StatusCounts {
 // Appends the rows under `node` in display order, descending into the folders
 // whose relative path is in `expanded`.
 void visible_rows(const CompareNode& node, std::size_t depth, FolderFilter filter,
-                  const std::set<std::string>& expanded, std::vector<VisibleRow>& rows);
+                  const std::set<std::string>& expanded, std::vector<TreeRow>& rows);
 
 // Adds the relative paths of the folders below `node`; with `only_differing`,
 // only folders with a difference somewhere below them are added and entered.

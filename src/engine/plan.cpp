@@ -3,6 +3,8 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <string_view>
+#include <unordered_set>
 
 #include "engine/folder_tree.h"
 
@@ -18,6 +20,31 @@ bool is_selected(const std::string& rel_path, const std::vector<std::string>& se
     }
     return false;
 }
+
+// The selection as a set, so that a whole tree is planned in one pass over
+// its nodes rather than one pass over the selection per node: a node is
+// selected when its path or the path of one of its folders is in the set.
+class SelectedPaths {
+public:
+    explicit SelectedPaths(const std::vector<std::string>& paths) {
+        paths_.reserve(paths.size());
+        for (const std::string& p : paths) paths_.insert(p);
+    }
+
+    bool contains(const std::string& rel_path) const {
+        std::string_view path = rel_path;
+        while (true) {
+            if (paths_.count(path)) return true;
+            const auto slash = path.rfind('/');
+            if (slash == std::string_view::npos) return false;
+            path = path.substr(0, slash);
+        }
+    }
+
+private:
+    std::unordered_set<std::string_view> paths_;
+};
+
 
 bool reads_left(OpKind kind) {
     return kind == OpKind::CopyToRight || kind == OpKind::DeleteLeft || kind == OpKind::MkdirRight;
@@ -68,9 +95,9 @@ void collect_plan_ops(const FolderComparison& comparison, const CompareNode& nod
         ops.push_back(make_plan_op(comparison, node, *kind));
 }
 
-std::optional<OpKind> copy_selection_decision(const CompareNode& node, bool toward_right,
-                                              const std::vector<std::string>& selected) {
-    if (!is_selected(node.rel_path, selected)) return std::nullopt;
+namespace {
+
+std::optional<OpKind> copy_decision(const CompareNode& node, bool toward_right) {
     const auto& source = toward_right ? node.left : node.right;
     const auto& target = toward_right ? node.right : node.left;
     if (!source) return std::nullopt;
@@ -82,11 +109,23 @@ std::optional<OpKind> copy_selection_decision(const CompareNode& node, bool towa
     return toward_right ? OpKind::CopyToRight : OpKind::CopyToLeft;
 }
 
+std::optional<OpKind> delete_decision(const CompareNode& node, bool on_left) {
+    if (!(on_left ? node.left : node.right)) return std::nullopt;
+    return on_left ? OpKind::DeleteLeft : OpKind::DeleteRight;
+}
+
+}  // namespace
+
+std::optional<OpKind> copy_selection_decision(const CompareNode& node, bool toward_right,
+                                              const std::vector<std::string>& selected) {
+    if (!is_selected(node.rel_path, selected)) return std::nullopt;
+    return copy_decision(node, toward_right);
+}
+
 std::optional<OpKind> delete_selection_decision(const CompareNode& node, bool on_left,
                                                 const std::vector<std::string>& selected) {
     if (!is_selected(node.rel_path, selected)) return std::nullopt;
-    if (!(on_left ? node.left : node.right)) return std::nullopt;
-    return on_left ? OpKind::DeleteLeft : OpKind::DeleteRight;
+    return delete_decision(node, on_left);
 }
 
 std::optional<OpKind> sync_mode_decision(const CompareNode& node, SyncMode mode) {
@@ -129,15 +168,21 @@ std::optional<OpKind> sync_mode_decision(const CompareNode& node, SyncMode mode)
 
 Plan build_copy_plan(const FolderComparison& comparison, const std::vector<std::string>& selected,
                      bool toward_right) {
-    return run_collector(comparison, [&](const CompareNode& n) { return copy_selection_decision(n, toward_right, selected); });
+    const SelectedPaths set(selected);
+    return run_collector(comparison, [&](const CompareNode& n) {
+        return set.contains(n.rel_path) ? copy_decision(n, toward_right) : std::nullopt;
+    });
 }
 
 Plan build_delete_plan(const FolderComparison& comparison, const std::vector<std::string>& selected, bool on_left,
                        bool on_right) {
+    const SelectedPaths set(selected);
     Plan plan;
     for (bool left : {true, false}) {
         if (left ? !on_left : !on_right) continue;
-        Plan pass = run_collector(comparison, [&](const CompareNode& n) { return delete_selection_decision(n, left, selected); });
+        Plan pass = run_collector(comparison, [&](const CompareNode& n) {
+            return set.contains(n.rel_path) ? delete_decision(n, left) : std::nullopt;
+        });
         plan.ops.insert(plan.ops.end(), pass.ops.begin(), pass.ops.end());
         plan.errors.insert(plan.errors.end(), pass.errors.begin(), pass.errors.end());
     }

@@ -16,9 +16,7 @@ namespace miravel {
 
 namespace {
 
-const std::string_view kEmpty;
-
-std::string_view cell(const TableRow& row, std::size_t i) { return i < row.size() ? row[i] : kEmpty; }
+std::string_view cell(const TableRow& row, std::size_t i) { return row.cell(i); }
 
 bool is_tsv(const std::string& path) {
     std::string ext = path_extension(path);
@@ -29,9 +27,10 @@ bool is_tsv(const std::string& path) {
 
 // The key cells of consecutive rows, read as the interner walks them.
 struct KeyCells {
-    const TableRow* row;
+    const TableRows* rows;
+    std::size_t row;
     std::size_t column;
-    std::string_view operator*() const { return cell(*row, column); }
+    std::string_view operator*() const { return (*rows)[row].cell(column); }
     KeyCells& operator++() {
         ++row;
         return *this;
@@ -40,14 +39,15 @@ struct KeyCells {
 
 // Whole rows for the diff: same number of cells, equal texts.
 struct RowHash {
-    std::size_t operator()(const TableRow* row) const {
-        std::size_t h = row->size();
-        for (const std::string& c : *row) h = (h ^ std::hash<std::string_view>{}(c)) * 0x100000001B3ull;
+    std::size_t operator()(const TableRow& row) const {
+        std::size_t h = row.size();
+        for (std::size_t i = 0; i < row.size(); ++i)
+            h = (h ^ std::hash<std::string_view>{}(row[i])) * 0x100000001B3ull;
         return h;
     }
 };
 struct RowEq {
-    bool operator()(const TableRow* a, const TableRow* b) const { return *a == *b; }
+    bool operator()(const TableRow& a, const TableRow& b) const { return a == b; }
 };
 
 }  // namespace
@@ -69,16 +69,20 @@ Result<TableData> parse_table(std::string_view text, char delimiter, bool header
     auto& records = read->records;
 
     std::size_t width = 0;
-    for (const TableRow& r : records) width = std::max(width, r.size());
+    for (std::size_t i = 0; i < records.size(); ++i) width = std::max(width, records[i].size());
     TableData table;
-    if (header && !records.empty()) {
-        table.columns = std::move(records.front());
-        table.columns.resize(width);
-        table.rows.assign(std::make_move_iterator(records.begin() + 1),
-                          std::make_move_iterator(records.end()));
+    if (header && !records.empty() && records[0].size() * 2 > records.total_cells()) {
+        // A header holding most of the cells keeps the store; the few data
+        // rows are copied out, so no large record is ever held twice.
+        TableRows data = records.copy_from(1);
+        table.columns = TableColumns::from_store(std::move(records), width);
+        table.rows = std::move(data);
+    } else if (header && !records.empty()) {
+        table.columns = TableColumns::from_header(records[0], width);
+        records.drop_front(1);
+        table.rows = std::move(records);
     } else {
-        table.columns.reserve(width);
-        for (std::size_t i = 0; i < width; ++i) table.columns.push_back(column_letters(i));
+        table.columns = TableColumns::lettered(width);
         table.rows = std::move(records);
     }
     return table;
@@ -112,14 +116,14 @@ std::string column_letters(std::size_t index) {
     return out;
 }
 
-TableDiffRow compare_table_row(const std::vector<TableRow>& left_rows, const std::vector<TableRow>& right_rows,
+TableDiffRow compare_table_row(const TableRows& left_rows, const TableRows& right_rows,
                                std::optional<std::size_t> left, std::optional<std::size_t> right, std::size_t width) {
     TableDiffRow row;
     row.left = left;
     row.right = right;
     if (left && right) {
-        const TableRow& l = left_rows[*left];
-        const TableRow& r = right_rows[*right];
+        const TableRow l = left_rows[*left];
+        const TableRow r = right_rows[*right];
         row.differs.resize(width);
         bool any = false;
         for (std::size_t i = 0; i < width; ++i) {
@@ -151,9 +155,9 @@ std::vector<TableDiffRow> compare_tables(const TableData& left, const TableData&
         // a new id past them.
         Interner<std::string_view> ids(R.size() + L.size());
         std::vector<std::uint32_t> right_ids(R.size()), left_ids(L.size());
-        ids.intern_all(KeyCells{R.data(), k}, R.size(), right_ids.data());
+        ids.intern_all(KeyCells{&R, 0, k}, R.size(), right_ids.data());
         const std::size_t right_id_count = ids.size();
-        ids.intern_all(KeyCells{L.data(), k}, L.size(), left_ids.data());
+        ids.intern_all(KeyCells{&L, 0, k}, L.size(), left_ids.data());
         std::vector<std::size_t> next(R.size(), kNone), head(right_id_count, kNone), tail(right_id_count, kNone);
         for (std::size_t j = 0; j < R.size(); ++j) {
             const std::uint32_t id = right_ids[j];
@@ -189,11 +193,11 @@ std::vector<TableDiffRow> compare_tables(const TableData& left, const TableData&
         return out;
     }
 
-    std::vector<const TableRow*> lp(L.size()), rp(R.size());
-    for (std::size_t i = 0; i < L.size(); ++i) lp[i] = &L[i];
-    for (std::size_t j = 0; j < R.size(); ++j) rp[j] = &R[j];
-    const auto steps = diff_items<const TableRow*, RowHash, RowEq>(
-        std::span<const TableRow* const>(lp), std::span<const TableRow* const>(rp), DiffAlgorithm::Patience,
+    std::vector<TableRow> lp(L.size()), rp(R.size());
+    for (std::size_t i = 0; i < L.size(); ++i) lp[i] = L[i];
+    for (std::size_t j = 0; j < R.size(); ++j) rp[j] = R[j];
+    const auto steps = diff_items<TableRow, RowHash, RowEq>(
+        std::span<const TableRow>(lp), std::span<const TableRow>(rp), DiffAlgorithm::Patience,
         diff_deadline_in(std::chrono::seconds(8)));
     std::size_t total = 0;
     for (const DiffStep& s : steps) total += std::max(s.old_len, s.new_len);

@@ -8,15 +8,14 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/table_cells.h"
 #include "platform/result.h"
 
 namespace miravel {
 
-using TableRow = std::vector<std::string>;
-
 struct TableData {
-    std::vector<std::string> columns;  // their number is the column count
-    std::vector<TableRow> rows;        // a row may hold fewer cells than there are columns, never more
+    TableColumns columns;  // their number is the column count
+    TableRows rows;        // a row may hold fewer cells than there are columns, never more
 };
 
 enum class TableRowKind : std::uint8_t { Same, Changed, LeftOnly, RightOnly };
@@ -51,7 +50,7 @@ std::vector<TableDiffRow> compare_tables(const TableData& left, const TableData&
                                          std::optional<std::size_t> key_column);
 
 // A missing cell compares as the empty text.
-TableDiffRow compare_table_row(const std::vector<TableRow>& left_rows, const std::vector<TableRow>& right_rows,
+TableDiffRow compare_table_row(const TableRows& left_rows, const TableRows& right_rows,
                                std::optional<std::size_t> left, std::optional<std::size_t> right, std::size_t width);
 
 }  // namespace miravel

@@ -67,6 +67,9 @@ public:
     // Textures from straight-alpha RGBA bytes.
     virtual TextureId create_texture(int width, int height, const std::uint8_t* rgba, bool linear) = 0;
     virtual void destroy_texture(TextureId texture) = 0;
+    // The largest width or height a texture may have on this display; by
+    // default the least that OpenGL 3.3 promises.
+    virtual int max_texture_side() const { return 2048; }
 
     // Native dialogs, shown synchronously. Nothing when the user cancels.
     virtual std::optional<std::string> open_file_dialog(const std::string& title, const std::string& start_folder) = 0;

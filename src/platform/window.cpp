@@ -70,6 +70,11 @@ public:
         repaint_->request_repaint();
     }
 
+    int max_texture_side() const override {
+        GLint side = 0;
+        glGetIntegerv(GL_MAX_TEXTURE_SIZE, &side);
+        return side > 0 ? side : 2048;  // the least OpenGL 3.3 promises
+    }
     TextureId create_texture(int width, int height, const std::uint8_t* rgba, bool linear) override {
         GLuint tex = 0;
         glGenTextures(1, &tex);

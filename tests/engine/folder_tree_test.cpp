@@ -48,7 +48,7 @@ protected:
     }
 
     std::string rows(FolderFilter filter, const std::set<std::string>& expanded) {
-        std::vector<VisibleRow> out;
+        std::vector<TreeRow> out;
         visible_rows(cmp.root, 0, filter, expanded, out);
         std::string s;
         for (const auto& r : out) {

@@ -7,7 +7,7 @@
 namespace miravel {
 namespace {
 
-using Rows = std::vector<TableRow>;
+using Rows = std::vector<std::vector<std::string>>;
 
 TEST(SniffDelimiter, MostFrequentInTheFirstLineWithTies) {
     struct Case {
@@ -56,6 +56,7 @@ TEST(ParseTable, RecordsQuotesAndRaggedRows) {
          {{"a b", "c"}, {"d\""}}},
         {"tab delimiter keeps commas", "a,b\tc\n", '\t', false, {"A", "B"}, {{"a,b", "c"}}},
         {"header padded from a later row", "h\n1,2\n", ',', true, {"h", ""}, {{"1", "2"}}},
+        {"header wider than the rows", "a,b,c,d\n1\n\"2\"\"\",\n", ',', true, {"a", "b", "c", "d"}, {{"1"}, {"2\"", ""}}},
     };
     for (const auto& c : cases) {
         auto t = parse_table(c.text, c.delimiter, c.header);
@@ -124,7 +125,7 @@ TEST(LoadTable, DelimiterByExtensionOrSniffing) {
 TableData table(Rows rows, std::size_t width) {
     TableData t;
     for (std::size_t i = 0; i < width; ++i) t.columns.push_back(column_letters(i));
-    t.rows = std::move(rows);
+    for (const auto& r : rows) t.rows.push_back(r);
     return t;
 }
 
@@ -191,8 +192,8 @@ TEST(CompareTables, ByOrderAlignsWholeRows) {
 }
 
 TEST(CompareTableRow, CaseAndSpacesCount) {
-    Rows l = {{"Ana", "1 ", "x"}};
-    Rows r = {{"ana", "1", "x"}, {"Ana", "1 "}};
+    const TableRows l = table({{"Ana", "1 ", "x"}}, 3).rows;
+    const TableRows r = table({{"ana", "1", "x"}, {"Ana", "1 "}}, 3).rows;
     TableDiffRow d = compare_table_row(l, r, 0, 0, 4);
     EXPECT_EQ(d.kind, Changed);
     EXPECT_EQ(d.differs, (std::vector<bool>{true, true, false, false}));

@@ -19,7 +19,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (read->over_limit) return 0;
 
     std::string written;
-    for (const auto& record : read->records) {
+    for (const TableRow record : read->records) {
         FUZZ_CHECK(!record.empty());
         for (std::size_t i = 0; i < record.size(); ++i) {
             if (i > 0) written += delimiter;

@@ -44,7 +44,8 @@ public:
     TextureId create_texture(int, int, const std::uint8_t*, bool) override {
         return reinterpret_cast<TextureId>(static_cast<std::uintptr_t>(++textures));
     }
-    void destroy_texture(TextureId) override {}
+    void destroy_texture(TextureId) override { ++destroyed_textures; }
+    int max_texture_side() const override { return texture_limit; }
     std::optional<std::string> open_file_dialog(const std::string&, const std::string&) override {
         return dialog_answer;
     }
@@ -66,6 +67,8 @@ public:
     std::shared_ptr<CountingRepaint> repaint = std::make_shared<CountingRepaint>();
     float zoom_value = 1.0f;
     int textures = 0;
+    int destroyed_textures = 0;
+    int texture_limit = 16384;
     std::optional<std::string> dialog_answer;
 };
 

@@ -39,6 +39,7 @@ public:
     void set_zoom(float) override {}
     TextureId create_texture(int, int, const std::uint8_t*, bool) override { return nullptr; }
     void destroy_texture(TextureId) override {}
+    int max_texture_side() const override { return 8192; }
     std::optional<std::string> open_file_dialog(const std::string& title, const std::string& start) override {
         calls.push_back({"open", title, start, ""});
         return answer;

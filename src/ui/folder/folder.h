@@ -26,10 +26,7 @@ struct FolderListState;
 // A type of the tab's own: the engine's row record and the list widget's
 // share one name, so vectors of the engine's would be built by the widget's
 // code wherever both are linked.
-struct FolderListEntry {
-    const CompareNode* node = nullptr;
-    std::size_t depth = 0;
-};
+using FolderListEntry = TreeRow;
 
 // What the list drew from, rebuilt only when its key changed: the rows point
 // into `comparison`, so every replacement of the tree bumps the generation.

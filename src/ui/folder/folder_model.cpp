@@ -36,92 +36,8 @@ bool same_root(const std::string& a, const std::string& b) {
     return (a.empty() || a[0] == '/') == (b.empty() || b[0] == '/') && path_components(a) == path_components(b);
 }
 
-// Whether a node is selected: its path or a folder above it is in the
-// selection. The plan walk visits a folder's nodes right after it, so once a
-// folder is found selected its nodes are known without a look-up; others are
-// looked up along their "/" prefixes. A plan over a selection of every row
-// stays linear (the engine's builders compare each node with every path).
-class SelectionTest {
-public:
-    explicit SelectionTest(const std::set<std::string>& selection) : selection_(selection) {}
-    bool operator()(const CompareNode& node) {
-        const std::string& path = node.rel_path;
-        if (!cover_.empty() && path.size() > cover_.size() && path[cover_.size()] == '/' &&
-            path.compare(0, cover_.size(), cover_) == 0)
-            return true;
-        bool found = selection_.count(path) > 0;
-        for (std::size_t slash = path.find('/'); !found && slash != std::string::npos; slash = path.find('/', slash + 1)) {
-            key_.assign(path, 0, slash);
-            found = selection_.count(key_) > 0;
-        }
-        if (found && node.is_dir) cover_ = path;
-        return found;
-    }
-
-private:
-    const std::set<std::string>& selection_;
-    std::string cover_;
-    std::string key_;
-};
-
-// The engine's plan for the selection: each selected node is handed to the
-// engine's own decision as the one selected path.
-Plan selection_plan(const FolderComparison& comparison, const std::set<std::string>& selection,
-                    const std::function<std::optional<OpKind>(const CompareNode&, const std::vector<std::string>&)>& decide) {
-    SelectionTest selected(selection);
-    std::vector<std::string> one(1);
-    Plan plan;
-    std::vector<const CompareNode*> ancestors;
-    collect_plan_ops(comparison, comparison.root, ancestors,
-                     [&](const CompareNode& node) -> std::optional<OpKind> {
-                         if (!selected(node)) return std::nullopt;
-                         one[0] = node.rel_path;
-                         return decide(node, one);
-                     },
-                     plan.ops, plan.errors);
-    return plan;
-}
-
-Plan copy_plan(const FolderComparison& comparison, const std::set<std::string>& selection, bool toward_right) {
-    return selection_plan(comparison, selection, [&](const CompareNode& n, const std::vector<std::string>& one) {
-        return copy_selection_decision(n, toward_right, one);
-    });
-}
-
-// One pass for the left side, then one for the right, as the engine does.
-Plan delete_plan(const FolderComparison& comparison, const std::set<std::string>& selection, bool on_left,
-                 bool on_right) {
-    Plan plan;
-    for (bool left : {true, false}) {
-        if (left ? !on_left : !on_right) continue;
-        Plan pass = selection_plan(comparison, selection, [&](const CompareNode& n, const std::vector<std::string>& one) {
-            return delete_selection_decision(n, left, one);
-        });
-        plan.ops.insert(plan.ops.end(), std::make_move_iterator(pass.ops.begin()), std::make_move_iterator(pass.ops.end()));
-        plan.errors.insert(plan.errors.end(), std::make_move_iterator(pass.errors.begin()),
-                           std::make_move_iterator(pass.errors.end()));
-    }
-    return plan;
-}
-
-// The children kept by the filter, in order, and below each open folder its
-// own rows: the rule of the engine's visible rows.
-bool kept(const CompareNode& child, FolderFilter filter) {
-    switch (filter) {
-        case FolderFilter::All: return true;
-        case FolderFilter::Differences: return child.has_differences();
-        case FolderFilter::Equal: return child.has(EntryStatus::Same);
-    }
-    return true;
-}
-
-void list_rows(const CompareNode& node, std::size_t depth, FolderFilter filter, const std::set<std::string>& open,
-               std::vector<FolderListEntry>& rows) {
-    for (const CompareNode& child : node.children) {
-        if (!kept(child, filter)) continue;
-        rows.push_back(FolderListEntry{&child, depth});
-        if (child.is_dir && open.count(child.rel_path)) list_rows(child, depth + 1, filter, open, rows);
-    }
+std::vector<std::string> selected_paths(const std::set<std::string>& selection) {
+    return {selection.begin(), selection.end()};
 }
 
 bool refuse_file_change(const FolderView& tab) { return !tab.comparison || tab.file_job.has_value(); }
@@ -217,7 +133,7 @@ void submit_folder_paths(FolderView& tab, ViewContext& ctx, GuiContext& gui) {
 
 void copy_selection(FolderView& tab, bool toward_right) {
     if (refuse_file_change(tab)) return;
-    Plan plan = copy_plan(*tab.comparison, tab.selection, toward_right);
+    Plan plan = build_copy_plan(*tab.comparison, selected_paths(tab.selection), toward_right);
     if (plan.ops.empty()) {
         push_log_text(tab.log, "Não há nada para copiar na seleção (itens iguais não são copiados).");
         return;
@@ -228,7 +144,7 @@ void copy_selection(FolderView& tab, bool toward_right) {
 
 void delete_selection(FolderView& tab, bool on_left, bool on_right) {
     if (refuse_file_change(tab)) return;
-    Plan plan = delete_plan(*tab.comparison, tab.selection, on_left, on_right);
+    Plan plan = build_delete_plan(*tab.comparison, selected_paths(tab.selection), on_left, on_right);
     if (plan.ops.empty()) return;
     tab.pending = PendingOperation{"Excluir", std::move(plan.ops), std::move(plan.errors)};
 }
@@ -293,7 +209,7 @@ const std::vector<FolderListEntry>& folder_visible_rows(FolderView& tab) {
     FolderRowsCache& c = tab.rows_cache;
     if (c.generation != tab.generation || c.filter != tab.filter) {
         c.rows.clear();
-        if (tab.comparison) list_rows(tab.comparison->root, 0, tab.filter, tab.expanded_folders, c.rows);
+        if (tab.comparison) visible_rows(tab.comparison->root, 0, tab.filter, tab.expanded_folders, c.rows);
         c.generation = tab.generation;
         c.filter = tab.filter;
     }

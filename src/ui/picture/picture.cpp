@@ -1,49 +1,205 @@
 #include "ui/picture/picture.h"
 
 #include <fmt/format.h>
+#include <imgui.h>
+#include <imgui_internal.h>
+
+#include <algorithm>
+#include <limits>
 
 #include "engine/errortext.h"
+#include "settings/config_store.h"
+#include "ui/hex/file_view_chrome.h"
 #include "ui/shell/sessions.h"
+#include "ui/widgets/widgets.h"
 
 namespace miravel {
 
 PictureView::PictureView(Session session)
-    : left_path(session_slot(session, 0)), right_path(session_slot(session, 1)), session_(std::move(session)) {}
+    : opened(std::move(session)), paths{session_slot(opened, 0), session_slot(opened, 1)} {}
 
-std::string PictureView::title() const { return session_title(session_); }
+std::string PictureView::title() const { return session_title(*session()); }
 
 std::optional<Session> PictureView::session() const {
-    Session s = session_;
+    Session s = opened;
     s.kind = SessionKind::Picture;
-    s.paths = {left_path, right_path};
+    s.paths = {paths[0], paths[1]};
     return s;
 }
 
-void PictureView::ui(GuiContext&, ViewContext& ctx) {
-    basic_view_ui(ctx.palette, kind_label(SessionKind::Picture), {{"Esquerda:", left_path}, {"Direita:", right_path}}, outcome);
+void picture_load(PictureView& tab) {
+    tab.load_error.reset();
+    tab.display.reset();
+    // The earlier pictures go first: two large pairs are never held at once.
+    tab.pictures.reset();
+    auto read = [](const std::string& path) -> Result<PictureData> {
+        if (path.empty()) return PictureData{};
+        return load_picture(path);
+    };
+    auto left = read(tab.paths[0]);
+    if (!left) {
+        tab.load_error = left.error();
+        return;
+    }
+    auto right = read(tab.paths[1]);
+    if (!right) {
+        tab.load_error = right.error();
+        return;
+    }
+    tab.pictures.emplace(std::move(*left), std::move(*right));
 }
 
-void picture_load(PictureView& tab) {
-    tab.left.reset();
-    tab.right.reset();
-    tab.diff.reset();
-    auto left = load_picture(tab.left_path);
-    if (!left) {
-        tab.outcome = {left.error(), true};
-        return;
+void picture_refresh_difference(PictureView& tab, GuiContext& gui) {
+    if (!tab.pictures) return;
+    if (tab.display && tab.display->settings == tab.settings) return;
+    if (!tab.display) {
+        tab.display.emplace();
+        tab.display->left = upload_picture_texture(gui, "imagem-esquerda", tab.pictures->first);
+        tab.display->right = upload_picture_texture(gui, "imagem-direita", tab.pictures->second);
     }
-    auto right = load_picture(tab.right_path);
-    if (!right) {
-        tab.outcome = {right.error(), true};
-        return;
+    // The old difference texture goes before the new picture is made.
+    tab.display->difference.reset();
+    {
+        const PictureDiff diff = compare_pictures(tab.pictures->first, tab.pictures->second, tab.settings);
+        tab.display->difference = upload_picture_texture(gui, "imagem-diferenca", diff.image);
+        tab.display->equal = diff.equal;
+        tab.display->tolerated = diff.tolerated;
+        tab.display->differing = diff.differing;
     }
-    tab.diff = compare_pictures(*left, *right, tab.settings);
-    tab.outcome = {fmt::format("{}×{} e {}×{} · pixels: {} iguais, {} dentro da tolerância, {} acima", left->width,
-                               left->height, right->width, right->height, format_count(tab.diff->equal),
-                               format_count(tab.diff->tolerated), format_count(tab.diff->differing)),
-                   false};
-    tab.left = std::move(*left);
-    tab.right = std::move(*right);
+    tab.display->settings = tab.settings;
+    ++tab.difference_refreshes;
+}
+
+void picture_nudge(PictureSettings& settings, std::int64_t dx, std::int64_t dy) {
+    constexpr std::int64_t lo = std::numeric_limits<std::int32_t>::min();
+    constexpr std::int64_t hi = std::numeric_limits<std::int32_t>::max();
+    settings.offset_x = static_cast<std::int32_t>(std::clamp<std::int64_t>(settings.offset_x + dx, lo, hi));
+    settings.offset_y = static_cast<std::int32_t>(std::clamp<std::int64_t>(settings.offset_y + dy, lo, hi));
+}
+
+std::string picture_verdict_line(const PictureView& tab) {
+    if (!tab.pictures || !tab.display) return {};
+    const PictureDisplay& d = *tab.display;
+    const char* verdict = d.differing > 0   ? "≠ Há diferenças importantes"
+                          : d.tolerated > 0 ? "≈ Só diferenças dentro da tolerância"
+                                            : "= Imagens idênticas";
+    return fmt::format("{} · {}×{} e {}×{} · pixels: {} iguais, {} dentro da tolerância, {} acima", verdict,
+                       tab.pictures->first.width, tab.pictures->first.height, tab.pictures->second.width,
+                       tab.pictures->second.height, format_count(d.equal), format_count(d.tolerated),
+                       format_count(d.differing));
+}
+
+namespace {
+
+void options_row(PictureView& tab) {
+    PictureSettings& s = tab.settings;
+    ImGui::Dummy(ImVec2(8.0f, 1.0f));
+    ImGui::SameLine(0.0f, 0.0f);
+    ImGui::AlignTextToFramePadding();
+    switch (s.mode) {
+        case PictureMode::Tolerance: {
+            ImGui::TextUnformatted("Tolerância:");
+            ImGui::SameLine();
+            int tolerance = s.tolerance;
+            ImGui::SetNextItemWidth(160.0f);
+            if (ImGui::SliderInt("##tolerancia", &tolerance, 0, 255, "%d", ImGuiSliderFlags_AlwaysClamp))
+                s.tolerance = static_cast<std::uint8_t>(std::clamp(tolerance, 0, 255));
+            ImGui::SameLine();
+            ImGui::Checkbox("Ignorar o que estiver dentro dela", &s.ignore_tolerated);
+            break;
+        }
+        case PictureMode::Interval: ImGui::TextUnformatted("Preto: igual. Amarelo: diferente."); break;
+        case PictureMode::Blend: {
+            ImGui::TextUnformatted("Peso da esquerda:");
+            ImGui::SameLine();
+            int weight = s.blend_left;
+            ImGui::SetNextItemWidth(160.0f);
+            if (ImGui::SliderInt("##peso", &weight, 0, 100, "%d%%", ImGuiSliderFlags_AlwaysClamp))
+                s.blend_left = static_cast<std::uint8_t>(std::clamp(weight, 0, 100));
+            break;
+        }
+    }
+    ImGui::SameLine();
+    ImGui::SeparatorEx(ImGuiSeparatorFlags_Vertical);
+    ImGui::SameLine();
+    ImGui::TextUnformatted("Deslocamento da direita:");
+    ImGui::SameLine();
+    ImGui::SetNextItemWidth(90.0f);
+    ImGui::DragInt("##dx", &s.offset_x, 0.25f, 0, 0, "x %d");
+    ImGui::SameLine();
+    ImGui::SetNextItemWidth(90.0f);
+    ImGui::DragInt("##dy", &s.offset_y, 0.25f, 0, 0, "y %d");
+    ImGui::SameLine();
+    if (ImGui::Button("Zerar")) {
+        s.offset_x = 0;
+        s.offset_y = 0;
+    }
+}
+
+}  // namespace
+
+void PictureView::ui(GuiContext& gui, ViewContext& ctx) {
+    const Palette& palette = ctx.palette;
+    bool reload = false;
+    {
+        const bool has = pictures.has_value();
+        ToolbarStrip bar(palette);
+        auto button = [&](int icon, const char* label, bool selected, bool enabled, const char* tip) {
+            bar.place(toolbar_button_width(label));
+            return toolbar_button(palette, static_cast<IconId>(icon), label, selected, enabled, tip);
+        };
+        if (button(2, "Tolerância", settings.mode == PictureMode::Tolerance, has,
+                   "Cinza: igual; azul: dentro da tolerância; vermelho: acima"))
+            settings.mode = PictureMode::Tolerance;
+        if (button(4, "Intervalo", settings.mode == PictureMode::Interval, has, "Quanto mais claro, maior a diferença"))
+            settings.mode = PictureMode::Interval;
+        if (button(23, "Mistura", settings.mode == PictureMode::Blend, has, "Sobrepõe as duas imagens"))
+            settings.mode = PictureMode::Blend;
+        bar.separator();
+        if (button(10, "Ajustar", zoom.kind == PictureZoom::Kind::Fit, has, "Ajustar à janela")) zoom = PictureZoom{};
+        if (button(3, "100%", zoom.kind == PictureZoom::Kind::Fixed && zoom.factor == 1.0f, has, "Tamanho real"))
+            zoom = PictureZoom{PictureZoom::Kind::Fixed, 1.0f};
+        if (button(9, "Trocar", false, has, "Trocar os lados")) {
+            std::swap(paths[0], paths[1]);
+            reload = true;
+        }
+        if (button(8, "Recarregar", false, true, "F5")) reload = true;
+    }
+    if (file_path_row(gui, palette, paths, "Imagem da esquerda", "Imagem da direita") && !paths[0].empty() &&
+        !paths[1].empty()) {
+        remember_recent(ctx.config, *session());
+        ctx.actions.push_back(SaveConfig{});
+        reload = true;
+    }
+    if (shortcut_pressed(ctx, gui, Modifiers{}, Key::F5, Repeats::Skip)) reload = true;
+    if (reload && (!paths[0].empty() || !paths[1].empty())) picture_load(*this);
+    if (pictures) options_row(*this);
+    picture_refresh_difference(*this, gui);
+
+    const std::string verdict = picture_verdict_line(*this);
+    const float verdict_height = verdict.empty() ? 0.0f : ImGui::GetFrameHeightWithSpacing();
+    const ImVec2 min = ImGui::GetCursorScreenPos();
+    const ImVec2 avail = ImGui::GetContentRegionAvail();
+    const ImVec2 body(std::max(avail.x, 1.0f), std::max(avail.y - verdict_height, 1.0f));
+    ImGui::GetWindowDrawList()->AddRectFilled(min, ImVec2(min.x + body.x, min.y + body.y), palette.u32(slot::kPanel));
+    ImGui::SetCursorScreenPos(ImVec2(min.x + 8.0f, min.y + 8.0f));
+    ImGui::BeginGroup();
+    ImGui::PushClipRect(min, ImVec2(min.x + body.x, min.y + body.y), true);
+    if (load_error) {
+        message_panel(palette, "Não foi possível abrir a imagem", *load_error, true);
+    } else if (!pictures) {
+        message_panel(palette, "Escolha duas imagens", "PNG, JPEG, BMP, GIF, WebP, TIFF ou ICO.", false);
+    } else {
+        picture_panes(*this, ctx, gui, body.x - 16.0f, body.y - 16.0f);
+    }
+    ImGui::PopClipRect();
+    ImGui::EndGroup();
+    ImGui::SetCursorScreenPos(ImVec2(min.x, min.y + body.y));
+    if (!verdict.empty()) {
+        ImGui::Dummy(ImVec2(1.0f, 2.0f));
+        ImGui::SetCursorPosX(ImGui::GetCursorPosX() + 8.0f);
+        ImGui::TextUnformatted(verdict.c_str(), verdict.c_str() + verdict.size());
+    }
 }
 
 }  // namespace miravel

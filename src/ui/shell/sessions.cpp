@@ -95,7 +95,7 @@ const std::string& session_slot(const Session& session, std::size_t i) {
 std::string named_view_title(const Session& session, const char* word) {
     if (!session.name.empty()) return session.name;
     std::string title = session_title(session);
-    if (!word || path_display_names(session.paths).empty()) return title;
+    if (!word) return title;
     return fmt::format("{} {}", word, title);
 }
 

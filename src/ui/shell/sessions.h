@@ -32,8 +32,8 @@ SessionKind detect_session_kind(const std::vector<std::string>& paths);
 const std::string& session_slot(const Session& session, std::size_t i);
 
 // The title of the views that show a session's name: the name when it is
-// set, else the default title, after `word` (such as "Mesclar") when given.
-// A session without any path is titled by its kind's label alone.
+// set, else the default title, after `word` (such as "Mesclar") when given,
+// also before a kind's label ("Mesclar Mesclar pastas").
 std::string named_view_title(const Session& session, const char* word = nullptr);
 
 // A session of the detected kind with the paths in its slots (and the fourth

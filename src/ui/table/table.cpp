@@ -1,49 +1,262 @@
 #include "ui/table/table.h"
 
 #include <fmt/format.h>
+#include <imgui.h>
 
-#include "engine/errortext.h"
+#include <algorithm>
+
+#include "settings/config_store.h"
+#include "ui/hex/file_view_chrome.h"
+#include "ui/hex/hex_model.h"
 #include "ui/shell/sessions.h"
+#include "ui/widgets/virtual_list.h"
+#include "ui/widgets/widget_paint.h"
+#include "ui/widgets/widgets.h"
 
 namespace miravel {
 
-TableView::TableView(Session session)
-    : left_path(session_slot(session, 0)), right_path(session_slot(session, 1)), session_(std::move(session)) {}
+namespace {
 
-std::string TableView::title() const { return session_title(session_); }
+constexpr std::size_t kMeasuredRows = 200;
+constexpr const char* kNoKey = "nenhuma (pela ordem)";
+
+bool row_differs(const TableDiffRow& row) { return row.kind != TableRowKind::Same; }
+
+std::uint32_t scalar_count(std::string_view text) {
+    std::uint32_t n = 0;
+    for (unsigned char ch : text) n += (ch & 0xC0) != 0x80;
+    return n;
+}
+
+const TableColumns& widest_columns(const std::pair<TableData, TableData>& t) {
+    return t.second.columns.size() > t.first.columns.size() ? t.second.columns : t.first.columns;
+}
+
+}  // namespace
+
+TableView::TableView(Session session)
+    : opened(std::move(session)),
+      paths{session_slot(opened, 0), session_slot(opened, 1)},
+      list(std::make_unique<VirtualListState>()) {}
+
+TableView::~TableView() = default;
+
+std::string TableView::title() const { return session_title(*session()); }
 
 std::optional<Session> TableView::session() const {
-    Session s = session_;
+    Session s = opened;
     s.kind = SessionKind::Table;
-    s.paths = {left_path, right_path};
+    s.paths = {paths[0], paths[1]};
     return s;
 }
 
-void TableView::ui(GuiContext&, ViewContext& ctx) {
-    basic_view_ui(ctx.palette, kind_label(SessionKind::Table), {{"Esquerda:", left_path}, {"Direita:", right_path}}, outcome);
-}
-
 void table_load(TableView& tab) {
-    tab.left.reset();
-    tab.right.reset();
-    tab.rows.clear();
-    auto left = load_table(tab.left_path, tab.first_row_is_header);
-    auto right = load_table(tab.right_path, tab.first_row_is_header);
+    tab.load_error.reset();
+    auto read = [&](const std::string& path) -> Result<TableData> {
+        if (path.empty()) return TableData{};
+        return load_table(path, tab.first_row_is_header);
+    };
+    auto left = read(tab.paths[0]);
+    auto right = left ? read(tab.paths[1]) : Result<TableData>(TableData{});
+    ++tab.generation;
     if (!left || !right) {
-        std::string text = !left ? left.error() : right.error();
-        if (!left && !right) text += "\n" + right.error();
-        tab.outcome = {text, true};
+        tab.load_error = !left ? left.error() : right.error();
+        tab.tables.reset();
         return;
     }
-    tab.rows = compare_tables(*left, *right, tab.key_column);
-    std::uint64_t count[4] = {};
-    for (const TableDiffRow& row : tab.rows) ++count[static_cast<int>(row.kind)];
-    tab.outcome = {fmt::format("{} linhas iguais, {} alteradas, {} só na esquerda, {} só na direita.",
-                               format_count(count[0]), format_count(count[1]), format_count(count[2]),
-                               format_count(count[3])),
-                   false};
-    tab.left = std::move(*left);
-    tab.right = std::move(*right);
+    tab.tables.emplace(std::move(*left), std::move(*right));
+    table_recompute(tab);
+}
+
+void table_recompute(TableView& tab) {
+    if (!tab.tables) return;
+    const auto& [left, right] = *tab.tables;
+    if (tab.key_column && *tab.key_column >= std::max(left.columns.size(), right.columns.size()))
+        tab.key_column.reset();
+    tab.rows = compare_tables(left, right, tab.key_column);
+    const auto first = std::find_if(tab.rows.begin(), tab.rows.end(), row_differs);
+    tab.cursor = first == tab.rows.end() ? 0 : static_cast<std::size_t>(first - tab.rows.begin());
+    tab.scroll_to_cursor = true;
+    ++tab.generation;
+}
+
+void table_next_difference(TableView& tab) {
+    for (std::size_t i = tab.cursor + 1; i < tab.rows.size(); ++i) {
+        if (!row_differs(tab.rows[i])) continue;
+        tab.cursor = i;
+        tab.scroll_to_cursor = true;
+        tab.status.clear();
+        return;
+    }
+    tab.status = kNoFurtherDifference;
+}
+
+void table_previous_difference(TableView& tab) {
+    for (std::size_t i = std::min(tab.cursor, tab.rows.size()); i-- > 0;) {
+        if (!row_differs(tab.rows[i])) continue;
+        tab.cursor = i;
+        tab.scroll_to_cursor = true;
+        tab.status.clear();
+        return;
+    }
+    tab.status = kNoFurtherDifference;
+}
+
+std::string table_status_line(const TableView& tab) {
+    const std::size_t differing = tab.cached_generation == tab.generation
+                                      ? tab.differing.size()
+                                      : static_cast<std::size_t>(std::count_if(tab.rows.begin(), tab.rows.end(), row_differs));
+    return fmt::format("{} de {} linha(s) com diferença · somente leitura   {}", differing, tab.rows.size(),
+                       tab.status);
+}
+
+std::string table_key_label(const TableView& tab) {
+    if (!tab.tables || !tab.key_column) return kNoKey;
+    const auto& names = widest_columns(*tab.tables);
+    return *tab.key_column < names.size() ? names[*tab.key_column] : std::string(kNoKey);
+}
+
+std::vector<float> table_column_widths(const TableData& left, const TableData& right) {
+    const std::size_t n = std::max(left.columns.size(), right.columns.size());
+    std::vector<std::uint32_t> chars(n, 0);
+    for (const TableData* t : {&left, &right}) {
+        for (std::size_t i = 0; i < t->columns.size(); ++i) chars[i] = std::max(chars[i], scalar_count(t->columns[i]));
+        const std::size_t rows = std::min(t->rows.size(), kMeasuredRows);
+        for (std::size_t r = 0; r < rows; ++r) {
+            const TableRow& row = t->rows[r];
+            for (std::size_t i = 0; i < row.size() && i < n; ++i)
+                chars[i] = std::max(chars[i], scalar_count(row[i]));
+        }
+    }
+    std::vector<float> widths(n);
+    for (std::size_t i = 0; i < n; ++i)
+        widths[i] = std::clamp(7.6f * static_cast<float>(chars[i]) + 18.0f, 60.0f, 260.0f);
+    return widths;
+}
+
+void table_refresh_caches(TableView& tab) {
+    if (tab.cached_generation == tab.generation) return;
+    tab.cached_generation = tab.generation;
+    tab.differing.clear();
+    for (std::size_t i = 0; i < tab.rows.size(); ++i)
+        if (row_differs(tab.rows[i])) tab.differing.push_back(i);
+    tab.column_widths.clear();
+    if (tab.tables) tab.column_widths = table_column_widths(tab.tables->first, tab.tables->second);
+    tab.side_width = 48.0f;
+    for (float w : tab.column_widths) tab.side_width += w;
+}
+
+void TableView::ui(GuiContext& gui, ViewContext& ctx) {
+    const Palette& palette = ctx.palette;
+    bool reload = false;
+    bool recompute = false;
+    {
+        const bool has = tables.has_value();
+        ToolbarStrip bar(palette);
+        auto button = [&](int icon, const char* label, bool selected, bool enabled, const char* tip) {
+            bar.place(toolbar_button_width(label));
+            return toolbar_button(palette, static_cast<IconId>(icon), label, selected, enabled, tip);
+        };
+        if (button(1, "Tudo", !differences_only, has, "Todas as linhas")) {
+            differences_only = false;
+            scroll_to_cursor = true;
+        }
+        if (button(2, "Diferenças", differences_only, has, "Só linhas diferentes")) {
+            differences_only = true;
+            scroll_to_cursor = true;
+        }
+        bar.separator();
+        if (button(16, "Anterior", false, has, "Alt+↑")) table_previous_difference(*this);
+        if (button(15, "Próxima", false, has, "Alt+↓")) table_next_difference(*this);
+        bar.separator();
+        if (button(9, "Trocar", false, has, "Trocar os lados")) {
+            std::swap(paths[0], paths[1]);
+            reload = true;
+        }
+        if (button(8, "Recarregar", false, true, "F5")) reload = true;
+
+        const float options = ImGui::CalcTextSize("Primeira linha é o título").x + ImGui::GetFrameHeight() * 2 +
+                              ImGui::CalcTextSize("Coluna-chave:").x + 180.0f + 40.0f;
+        bar.place(12.0f + options);
+        ImGui::Dummy(ImVec2(12.0f, 1.0f));
+        ImGui::SameLine(0.0f, 0.0f);
+        ImGui::BeginGroup();
+        ImGui::SetCursorPosY(ImGui::GetCursorPosY() + (46.0f - ImGui::GetFrameHeight()) * 0.5f);
+        if (ImGui::Checkbox("Primeira linha é o título", &first_row_is_header)) reload = true;
+        ImGui::SameLine();
+        ImGui::AlignTextToFramePadding();
+        ImGui::TextUnformatted("Coluna-chave:");
+        ImGui::SameLine();
+        const std::string preview = table_key_label(*this);
+        const ImVec2 at = ImGui::GetCursorScreenPos();
+        const float combo_width = 180.0f;
+        ImGui::SetNextItemWidth(combo_width);
+        if (ImGui::BeginCombo("##chave", "")) {
+            if (ImGui::Selectable(kNoKey, !key_column)) {
+                key_column.reset();
+                recompute = true;
+            }
+            if (tables) {
+                const auto& names = widest_columns(*tables);
+                for (std::size_t i = 0; i < names.size(); ++i) {
+                    ImGui::PushID(static_cast<int>(i));
+                    const ImVec2 item = ImGui::GetCursorScreenPos();
+                    const float item_w = std::max(ImGui::GetContentRegionAvail().x, 1.0f);
+                    if (ImGui::Selectable("##coluna", key_column == i)) {
+                        key_column = i;
+                        recompute = true;
+                    }
+                    const ImVec2 item_max = ImGui::GetItemRectMax();
+                    cell_text(ImGui::GetWindowDrawList(), ImVec2(item.x - 4.0f, item.y),
+                              ImVec2(item.x + item_w, item_max.y), names[i], FontFamily::Proportional, 13.0f,
+                              palette[slot::kText], false);
+                    ImGui::PopID();
+                }
+            }
+            ImGui::EndCombo();
+        }
+        const float frame_h = ImGui::GetFrameHeight();
+        cell_text(ImGui::GetWindowDrawList(), ImVec2(at.x + 2.0f, at.y),
+                  ImVec2(at.x + std::max(combo_width - frame_h, 1.0f), at.y + frame_h), preview,
+                  FontFamily::Proportional, 13.0f, palette[slot::kText], false);
+        ImGui::EndGroup();
+    }
+    if (file_path_row(gui, palette, paths, "Tabela da esquerda (CSV ou TSV)", "Tabela da direita (CSV ou TSV)") &&
+        !paths[0].empty() && !paths[1].empty()) {
+        remember_recent(ctx.config, *session());
+        ctx.actions.push_back(SaveConfig{});
+        reload = true;
+    }
+    if (shortcut_pressed(ctx, gui, Modifiers{}, Key::F5, Repeats::Skip)) reload = true;
+    if (shortcut_pressed(ctx, gui, Modifiers{.alt = true}, Key::Down)) table_next_difference(*this);
+    if (shortcut_pressed(ctx, gui, Modifiers{.alt = true}, Key::Up)) table_previous_difference(*this);
+    if (reload && (!paths[0].empty() || !paths[1].empty()))
+        table_load(*this);
+    else if (recompute)
+        table_recompute(*this);
+
+    table_refresh_caches(*this);
+    const float status_height = tables ? ImGui::GetFrameHeightWithSpacing() : 0.0f;
+    const ImVec2 min = ImGui::GetCursorScreenPos();
+    const ImVec2 avail = ImGui::GetContentRegionAvail();
+    const ImVec2 body(std::max(avail.x, 1.0f), std::max(avail.y - status_height, 1.0f));
+    ImGui::GetWindowDrawList()->AddRectFilled(min, ImVec2(min.x + body.x, min.y + body.y), palette.u32(slot::kWindow));
+    ImGui::BeginGroup();
+    if (load_error) {
+        message_panel(palette, "Não foi possível abrir a tabela", *load_error, true);
+    } else if (!tables) {
+        message_panel(palette, "Escolha duas tabelas",
+                      "Arquivos CSV ou TSV. Pastas de trabalho do Excel precisam ser exportadas para CSV.", false);
+    } else {
+        table_grid(*this, palette, body);
+    }
+    ImGui::EndGroup();
+    ImGui::SetCursorScreenPos(ImVec2(min.x, min.y + body.y));
+    if (tables) {
+        ImGui::Dummy(ImVec2(1.0f, 2.0f));
+        ImGui::SetCursorPosX(ImGui::GetCursorPosX() + 8.0f);
+        full_width_label(table_status_line(*this), palette[slot::kWeakText]);
+    }
 }
 
 }  // namespace miravel

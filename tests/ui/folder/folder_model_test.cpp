@@ -28,6 +28,15 @@ CompareNode file_node(const std::string& rel, EntryStatus status) {
     return n;
 }
 
+// The plan as the decisions define it, each node tested against the whole
+// selection list.
+Plan reference_plan(const FolderComparison& comparison, const PlanDecision& decision) {
+    Plan plan;
+    std::vector<const CompareNode*> ancestors;
+    collect_plan_ops(comparison, comparison.root, ancestors, decision, plan.ops, plan.errors);
+    return plan;
+}
+
 CompareNode folder_node(const std::string& rel, std::vector<CompareNode> children) {
     CompareNode n;
     n.rel_path = rel;
@@ -246,7 +255,9 @@ TEST(FolderModel, SelectionPlansAreTheEngineBuildersPlans) {
         const std::vector<std::string> paths(sel.begin(), sel.end());
         tab.selection = sel;
         for (bool right : {true, false}) {
-            const Plan want = build_copy_plan(*tab.comparison, paths, right);
+            const Plan want = reference_plan(*tab.comparison, [&](const CompareNode& n) {
+                return copy_selection_decision(n, right, paths);
+            });
             tab.pending.reset();
             copy_selection(tab, right);
             EXPECT_EQ(tab.pending ? tab.pending->ops : std::vector<PlanOp>{}, want.ops);
@@ -255,7 +266,15 @@ TEST(FolderModel, SelectionPlansAreTheEngineBuildersPlans) {
             }
         }
         for (auto [l, r] : {std::pair{true, false}, {false, true}, {true, true}}) {
-            const Plan want = build_delete_plan(*tab.comparison, paths, l, r);
+            Plan want;
+            for (bool left : {true, false}) {
+                if (left ? !l : !r) continue;
+                Plan pass = reference_plan(*tab.comparison, [&](const CompareNode& n) {
+                    return delete_selection_decision(n, left, paths);
+                });
+                want.ops.insert(want.ops.end(), pass.ops.begin(), pass.ops.end());
+                want.errors.insert(want.errors.end(), pass.errors.begin(), pass.errors.end());
+            }
             tab.pending.reset();
             delete_selection(tab, l, r);
             EXPECT_EQ(tab.pending ? tab.pending->ops : std::vector<PlanOp>{}, want.ops);

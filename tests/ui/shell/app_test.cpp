@@ -97,7 +97,10 @@ TEST(App, EveryKindOpensItsTab) {
         ASSERT_TRUE(s);
         EXPECT_EQ(s->kind, kind);
         EXPECT_EQ(s->paths.size(), kind_slot_count(kind));
-        EXPECT_EQ(app.tabs().back()->title(), kind_label(kind));
+        // The merge and synchronisation tabs put their word before the label.
+        const bool merge = kind == SessionKind::FolderMerge || kind == SessionKind::TextMerge;
+        const std::string word = merge ? "Mesclar " : kind == SessionKind::FolderSync ? "Sincronizar " : "";
+        EXPECT_EQ(app.tabs().back()->title(), word + kind_label(kind));
         h.frame();
     }
     EXPECT_TRUE(app.config().recent.empty());

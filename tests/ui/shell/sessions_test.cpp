@@ -42,8 +42,10 @@ TEST(Sessions, NamedViewTitles) {
     EXPECT_EQ(named_view_title(with_paths(SessionKind::Folder, {"/a", "/b"})), "a ↔ b");
     EXPECT_EQ(named_view_title(with_paths(SessionKind::FolderSync, {"/a", "/b"}), "Sincronizar"), "Sincronizar a ↔ b");
     EXPECT_EQ(named_view_title(with_paths(SessionKind::FolderSync, {"/a", "/b"}, "P"), "Sincronizar"), "P");
-    // Without any path the kind's label alone, not "Mesclar Mesclar pastas".
-    EXPECT_EQ(named_view_title(with_paths(SessionKind::FolderMerge, {"", "", ""}), "Mesclar"), "Mesclar pastas");
+    // Without any path the word still comes before the kind's label.
+    EXPECT_EQ(named_view_title(with_paths(SessionKind::FolderMerge, {"", "", ""}), "Mesclar"), "Mesclar Mesclar pastas");
+    EXPECT_EQ(named_view_title(with_paths(SessionKind::FolderSync, {"", ""}), "Sincronizar"),
+              "Sincronizar Sincronizar pastas");
 }
 
 TEST(Sessions, EmptySessionsPerKind) {

@@ -80,7 +80,7 @@ TEST(Tabs, TablesAndPicturesOnTheSpot) {
     write_file(d.file("a.csv"), "id,nome\n1,ana\n2,rui\n");
     write_file(d.file("b.csv"), "id,nome\n1,ana\n2,eva\n3,lia\n");
     auto& table = open<TableView>(h, session_of(SessionKind::Table, {d.file("a.csv"), d.file("b.csv")}));
-    EXPECT_EQ(table.outcome.text, "1 linhas iguais, 1 alteradas, 0 só na esquerda, 1 só na direita.");
+    EXPECT_EQ(table_status_line(table), "2 de 3 linha(s) com diferença · somente leitura   ");
 
     const std::uint8_t red[] = {255, 0, 0, 255, 255, 0, 0, 255};
     const std::uint8_t mixed[] = {255, 0, 0, 255, 250, 0, 0, 255};
@@ -90,9 +90,11 @@ TEST(Tabs, TablesAndPicturesOnTheSpot) {
         write_file(d.file(name), std::string(png->begin(), png->end()));
     }
     auto& picture = open<PictureView>(h, session_of(SessionKind::Picture, {d.file("a.png"), d.file("b.png")}));
-    EXPECT_EQ(picture.outcome.text, "2×1 e 2×1 · pixels: 1 iguais, 1 dentro da tolerância, 0 acima");
+    h.frame();
+    EXPECT_EQ(picture_verdict_line(picture),
+              "≈ Só diferenças dentro da tolerância · 2×1 e 2×1 · pixels: 1 iguais, 1 dentro da tolerância, 0 acima");
     auto& broken = open<PictureView>(h, session_of(SessionKind::Picture, {d.file("a.png"), d.file("a.csv")}));
-    EXPECT_TRUE(broken.outcome.error);
+    EXPECT_TRUE(broken.load_error);
     h.frames(2);
 }
 
@@ -136,11 +138,12 @@ TEST(Tabs, FolderComparisonRunsOnAWorker) {
 
     auto& nested = open<SyncView>(h, session_of(SessionKind::FolderSync, {d.file("e"), d.file("e/../e")}));
     ASSERT_TRUE(settle(h));
-    EXPECT_EQ(nested.outcome.text,
+    EXPECT_EQ(nested.error.value_or(""),
               "Uma pasta está dentro da outra (ou são a mesma). Escolha pastas separadas para sincronizar.");
     auto& sync = open<SyncView>(h, session_of(SessionKind::FolderSync, {d.file("e"), d.file("d")}));
     ASSERT_TRUE(settle(h));
-    EXPECT_FALSE(sync.outcome.error);
+    EXPECT_FALSE(sync.error);
+    EXPECT_TRUE(sync.comparison);
 }
 
 TEST(Tabs, FolderMergeComparesThreeFoldersOnAWorker) {
@@ -163,13 +166,15 @@ TEST(Tabs, FolderMergeComparesThreeFoldersOnAWorker) {
     auto& merge = open<FolderMergeView>(h, s);
     EXPECT_TRUE(merge.is_busy());
     ASSERT_TRUE(settle(h));
-    EXPECT_FALSE(merge.outcome.error) << merge.outcome.text;
-    ASSERT_EQ(merge.items.size(), 3u);
-    EXPECT_EQ(merge.outcome.text, "3 arquivos: 1 com mudanças, 1 em conflito.");
+    EXPECT_FALSE(merge.error) << *merge.error;
+    ASSERT_TRUE(merge.items);
+    ASSERT_EQ(merge.items->size(), 3u);
+    EXPECT_EQ(merge_summary_text(merge_counts(merge)),
+              "3 arquivo(s) · 1 mudança(s) à esquerda · 0 à direita · 0 mesclável(is) · 1 conflito(s) · 1 pendente(s)");
 
     auto& missing = open<FolderMergeView>(h, session_of(SessionKind::FolderMerge, {d.file("e"), d.file("x"), d.file("d")}));
     ASSERT_TRUE(settle(h));
-    EXPECT_TRUE(missing.outcome.error);
+    EXPECT_TRUE(missing.error);
 }
 
 TEST(Tabs, ClosingABusyTabLeavesItsWorkerAlone) {
@@ -181,7 +186,8 @@ TEST(Tabs, ClosingABusyTabLeavesItsWorkerAlone) {
     auto& hex = open<HexView>(h, session_of(SessionKind::Hex, {d.file("a.bin"), d.file("b.bin")}));
     ASSERT_TRUE(hex.job);
     ASSERT_TRUE(settle(h));
-    EXPECT_EQ(hex.outcome.text, "1 posições diferentes em 1 linhas de 16 bytes.");
+    ASSERT_TRUE(hex.result);
+    EXPECT_EQ(hex.result->diff_count, 1u);
 
     // The flag of the job running when the tab closes, not of the one before.
     hex_start_compare(hex, h.gui());

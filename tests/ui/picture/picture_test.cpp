@@ -1,0 +1,180 @@
+#include <gtest/gtest.h>
+
+#include "platform/picture_codec.h"
+#include "support/test_support.h"
+#include "ui/harness.h"
+#include "ui/picture/picture.h"
+#include "ui/shell/sessions.h"
+#include "ui/widgets/accessibility.h"
+
+namespace miravel {
+namespace {
+
+using test::Headless;
+using test::TempDir;
+using test::write_file;
+
+void write_png(const std::string& path, std::uint32_t w, std::uint32_t h, const std::vector<std::uint8_t>& px) {
+    auto png = encode_png(w, h, px.data());
+    ASSERT_TRUE(png.ok());
+    write_file(path, std::string(png->begin(), png->end()));
+}
+
+PictureView& open_pictures(Headless& h, const std::string& left, const std::string& right, bool start = true) {
+    Session s = session_for_kind(SessionKind::Picture);
+    s.paths = {left, right};
+    h.app().open_session(s, start, h.gui());
+    auto* view = dynamic_cast<PictureView*>(h.app().tabs().back().get());
+    EXPECT_NE(view, nullptr);
+    return *view;
+}
+
+TEST(PictureTab, DefaultsAndIdenticalFiles) {
+    TempDir d;
+    const std::vector<std::uint8_t> px = {10, 20, 30, 255, 40, 50, 60, 255, 70, 80, 90, 128};
+    write_png(d.file("a.png"), 3, 1, px);
+    write_png(d.file("b.png"), 3, 1, px);
+    Headless h;
+    h.start();
+    PictureView& fresh = open_pictures(h, "", "", false);
+    EXPECT_EQ(fresh.settings.tolerance, 25);
+    EXPECT_EQ(fresh.settings.blend_left, 50);
+    EXPECT_EQ(fresh.settings.mode, PictureMode::Tolerance);
+    EXPECT_EQ(fresh.settings.offset_x, 0);
+    EXPECT_EQ(fresh.settings.offset_y, 0);
+    EXPECT_FALSE(fresh.settings.ignore_tolerated);
+    EXPECT_EQ(fresh.zoom.kind, PictureZoom::Kind::Fit);
+
+    PictureView& same = open_pictures(h, d.file("a.png"), d.file("b.png"));
+    h.frame();
+    EXPECT_EQ(picture_verdict_line(same), "= Imagens idênticas · 3×1 e 3×1 · pixels: 3 iguais, 0 dentro da tolerância, 0 acima");
+
+    // One path: the picture against an empty one, every pixel above.
+    PictureView& alone = open_pictures(h, d.file("a.png"), "");
+    h.frame();
+    ASSERT_TRUE(alone.display);
+    EXPECT_EQ(alone.display->differing, 3u);
+    EXPECT_FALSE(alone.display->right);
+    EXPECT_TRUE(alone.display->left);
+}
+
+TEST(PictureTab, SettingsRemakeOnlyTheDifferenceAndClosingFreesTextures) {
+    TempDir d;
+    write_png(d.file("a.png"), 2, 1, {255, 0, 0, 255, 0, 0, 255, 255});
+    write_png(d.file("b.png"), 2, 1, {250, 0, 0, 255, 0, 0, 255, 255});
+    Headless h;
+    h.start();
+    const int before = h.gui().textures;
+    PictureView& tab = open_pictures(h, d.file("a.png"), d.file("b.png"));
+    h.frame();
+    EXPECT_EQ(h.gui().textures - before, 3);
+    EXPECT_EQ(tab.difference_refreshes, 1);
+    EXPECT_EQ(tab.display->tolerated, 1u);
+
+    tab.zoom = PictureZoom{PictureZoom::Kind::Fixed, 1.0f};
+    h.frame();
+    tab.zoom = PictureZoom{};
+    h.frame();
+    EXPECT_EQ(tab.difference_refreshes, 1);
+
+    // Within the tolerance whether or not those pixels are painted as equal.
+    tab.settings.ignore_tolerated = true;
+    h.frame();
+    EXPECT_EQ(tab.difference_refreshes, 2);
+    EXPECT_EQ(tab.display->tolerated, 1u);
+    tab.settings.tolerance = 2;
+    h.frame();
+    EXPECT_EQ(tab.display->differing, 1u);
+    EXPECT_EQ(h.gui().textures - before, 5);
+    EXPECT_EQ(picture_verdict_line(tab).rfind("≠ Há diferenças importantes · 2×1 e 2×1", 0), 0u);
+
+    const int destroyed = h.gui().destroyed_textures;
+    h.app().close_tab(h.app().active());
+    h.frame();
+    EXPECT_EQ(h.gui().destroyed_textures - destroyed, 3);
+    EXPECT_EQ(h.gui().textures - before, h.gui().destroyed_textures);
+}
+
+TEST(PictureTab, ArrowKeysMoveTheRightPictureOnlyWithFocus) {
+    TempDir d;
+    write_png(d.file("a.png"), 1, 1, {1, 2, 3, 255});
+    Headless h;
+    h.start();
+    PictureView& tab = open_pictures(h, d.file("a.png"), d.file("a.png"));
+    h.frame();
+    h.press(Key::Right, Modifiers{.shift = true});
+    h.frame();
+    EXPECT_EQ(tab.settings.offset_x, 0);
+
+    const char* caption = "Diferença (clique e use as setas para ajustar o deslocamento)";
+    auto pane = described_item(ItemRole::Row, caption);
+    ASSERT_TRUE(pane);
+    h.click(pane->centre());
+    EXPECT_TRUE(tab.difference_focused);
+    for (int i = 0; i < 2; ++i) {
+        h.press(Key::Right, Modifiers{.shift = true});
+        h.frame();
+    }
+    EXPECT_EQ(tab.settings.offset_x, 20);
+    // Two presses in one frame make one step.
+    h.press(Key::Up);
+    h.press(Key::Up);
+    h.frame();
+    EXPECT_EQ(tab.settings.offset_y, -1);
+    auto left = described_item(ItemRole::Row, "Esquerda");
+    ASSERT_TRUE(left);
+    h.click(left->centre());
+    EXPECT_FALSE(tab.difference_focused);
+    h.press(Key::Down);
+    h.frame();
+    EXPECT_EQ(tab.settings.offset_y, -1);
+
+    // "Trocar" exchanges the paths and loads again, keeping the settings.
+    auto swap = described_item(ItemRole::Button, "Trocar");
+    ASSERT_TRUE(swap);
+    tab.paths[1] = "";
+    h.click(swap->centre());
+    EXPECT_EQ(tab.paths[0], "");
+    ASSERT_TRUE(tab.pictures);
+    EXPECT_EQ(tab.pictures->first.width, 0u);
+    EXPECT_EQ(tab.settings.offset_x, 20);
+
+    PictureSettings s;
+    s.offset_x = 2147483640;
+    s.offset_y = -2147483640;
+    picture_nudge(s, 10, -10);
+    EXPECT_EQ(s.offset_x, 2147483647);
+    EXPECT_EQ(s.offset_y, -2147483647 - 1);
+}
+
+TEST(PictureTexture, LimitsAndAreaAveraging) {
+    EXPECT_EQ(texture_size_for(16384, 8192, 8192), (PictureSize{8192, 4096}));
+    EXPECT_EQ(texture_size_for(8192, 100, 8192), (PictureSize{8192, 100}));
+    EXPECT_EQ(texture_size_for(30000, 10, 8192), (PictureSize{8192, 2}));
+
+    // 4 x 2 into 2 x 1: each output pixel is the rounded mean of a 2 x 2 block.
+    PictureData p;
+    p.width = 4;
+    p.height = 2;
+    p.pixels = {0, 0, 0, 0,    1, 2, 3, 4,    10, 10, 10, 10, 20, 20, 20, 20,
+                2, 2, 2, 2,    4, 4, 4, 255,  30, 30, 30, 30, 41, 40, 40, 40};
+    const PictureData r = reduce_by_area(p, {2, 1});
+    EXPECT_EQ(r.pixels, (std::vector<std::uint8_t>{2, 2, 2, 65, 25, 25, 25, 25}));
+
+    // A fake display of 4 texels a side: 8 x 2 becomes 4 x 1.
+    Headless h;
+    h.start();
+    h.gui().texture_limit = 4;
+    PictureData wide;
+    wide.width = 8;
+    wide.height = 2;
+    wide.pixels.assign(8 * 2 * 4, 200);
+    auto t = upload_picture_texture(h.gui(), "imagem-esquerda", wide);
+    ASSERT_TRUE(t);
+    EXPECT_EQ(t->width(), 4u);
+    EXPECT_EQ(t->height(), 1u);
+    EXPECT_FALSE(upload_picture_texture(h.gui(), "imagem-direita", PictureData{}));
+}
+
+}  // namespace
+}  // namespace miravel
