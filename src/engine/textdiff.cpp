@@ -244,6 +244,10 @@ struct KeyHash {
     }
 };
 
+// Up to this many changed-region keys are gathered as views first (16 bytes
+// each); longer ones are read in place, so big texts get no second index.
+constexpr std::size_t kGatheredKeys = 1 << 16;
+
 // The line diff of two sides' keys. Both algorithms first set aside the
 // common first and last lines, so doing that here on the keys gives the same
 // steps and spares hashing most lines of files that differ in a few places.
@@ -264,8 +268,18 @@ std::vector<DiffStep> diff_keys(const SideKeys& a, const SideKeys& b, DiffAlgori
     } else {
         Interner<std::string_view, KeyHash> interner(na + nb);
         std::vector<std::uint32_t> ia(na), ib(nb);
-        interner.intern_all(SideKeys::Iterator{&a, pre}, na, ia.data());
-        interner.intern_all(SideKeys::Iterator{&b, pre}, nb, ib.data());
+        if (na + nb <= kGatheredKeys) {
+            // Looked up once into a flat list, a key costs one load at each
+            // use instead of a walk through the line list's index.
+            std::vector<std::string_view> keys(na + nb);
+            for (std::size_t i = 0; i < na; ++i) keys[i] = a[pre + i];
+            for (std::size_t j = 0; j < nb; ++j) keys[na + j] = b[pre + j];
+            interner.intern_all(keys.data(), na, ia.data());
+            interner.intern_all(keys.data() + na, nb, ib.data());
+        } else {
+            interner.intern_all(SideKeys::Iterator{&a, pre}, na, ia.data());
+            interner.intern_all(SideKeys::Iterator{&b, pre}, nb, ib.data());
+        }
         for (DiffStep s : diff_ids(ia, ib, algorithm, deadline)) {
             s.old_index += pre;
             s.new_index += pre;
