@@ -274,8 +274,9 @@ std::vector<DiffStep> diff_keys(const SideKeys& a, const SideKeys& b, DiffAlgori
             std::vector<std::string_view> keys(na + nb);
             for (std::size_t i = 0; i < na; ++i) keys[i] = a[pre + i];
             for (std::size_t j = 0; j < nb; ++j) keys[na + j] = b[pre + j];
-            interner.intern_all(keys.data(), na, ia.data());
-            interner.intern_all(keys.data() + na, nb, ib.data());
+            // A table this small stays in cache: no prefetching pass.
+            for (std::size_t k = 0; k < na; ++k) ia[k] = interner.intern(keys[k]);
+            for (std::size_t k = 0; k < nb; ++k) ib[k] = interner.intern(keys[na + k]);
         } else {
             interner.intern_all(SideKeys::Iterator{&a, pre}, na, ia.data());
             interner.intern_all(SideKeys::Iterator{&b, pre}, nb, ib.data());
