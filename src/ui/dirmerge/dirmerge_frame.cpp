@@ -11,78 +11,21 @@
 #include "ui/shell/modal_dialog.h"
 #include "ui/widgets/text_field.h"
 #include "ui/widgets/widget_paint.h"
+#include "ui/widgets/toolbar_band.h"
 #include "ui/widgets/widgets.h"
 
 namespace miravel {
 
 namespace {
 
-constexpr float kMarginX = 8.0f;
-constexpr float kMarginY = 3.0f;
-constexpr float kButtonHeight = 46.0f;
-constexpr float kGap = 2.0f;
-constexpr float kSeparatorWidth = 7.0f;
 constexpr float kRowHeight = 28.0f;
 constexpr float kLogMax = 60.0f;
 constexpr const char* kDecisionPopup = "decisoes_mesclagem";
 
-struct ToolItem {
-    int icon = 0;  // 0: a separator
-    const char* label = nullptr;
-    const char* tooltip = nullptr;
-    bool selected = false;
-    bool enabled = true;
-    std::function<void()> click;
-};
-
-float item_width(const ToolItem& item) { return item.label ? toolbar_button_width(item.label) : kSeparatorWidth; }
-
-// The items left to right on a slot-2 band, wrapping; returns its height.
-float toolbar_band(const Palette& palette, const std::vector<ToolItem>& items, ImVec2 origin, float width) {
-    const float left = origin.x + kMarginX;
-    const float right = origin.x + width - kMarginX;
-    int lines = 1;
-    float x = left;
-    for (const ToolItem& item : items) {
-        const float w = item_width(item);
-        if (x > left && x + w > right) {
-            ++lines;
-            x = left;
-        }
-        x += w + kGap;
-    }
-    const float height = kMarginY * 2 + lines * kButtonHeight + (lines - 1) * kGap;
-    ImDrawList* dl = ImGui::GetWindowDrawList();
-    dl->AddRectFilled(origin, ImVec2(origin.x + width, origin.y + height), palette.u32(slot::kFaint));
-    const ToolItem* clicked = nullptr;
-    x = left;
-    float y = origin.y + kMarginY;
-    for (const ToolItem& item : items) {
-        const float w = item_width(item);
-        if (x > left && x + w > right) {
-            x = left;
-            y += kButtonHeight + kGap;
-        }
-        ImGui::SetCursorScreenPos(ImVec2(x, y));
-        if (item.label) {
-            if (toolbar_button(palette, static_cast<IconId>(item.icon), item.label, item.selected, item.enabled,
-                               item.tooltip))
-                clicked = &item;
-        } else {
-            const float cx = x + kSeparatorWidth * 0.5f;
-            dl->AddLine(ImVec2(cx, y + 6.0f), ImVec2(cx, y + kButtonHeight - 6.0f), palette.u32(slot::kBorder), 1.0f);
-        }
-        x += w + kGap;
-    }
-    if (clicked && clicked->click) clicked->click();
-    ImGui::SetCursorScreenPos(ImVec2(origin.x, origin.y + height));
-    return height;
-}
-
 float dirmerge_toolbar_strip(FolderMergeView& tab, GuiContext& gui, const Palette& palette, ImVec2 origin,
                              float width) {
     const bool idle = !tab.compare_job && !tab.write_job;
-    const std::vector<ToolItem> items = {
+    const std::vector<ToolbarItem> items = {
         {1, "Tudo", "Filtrar a lista", tab.filter == MergeFilter::All, true, [&] { tab.filter = MergeFilter::All; }},
         {2, "Mudanças", "Filtrar a lista", tab.filter == MergeFilter::Changes, true,
          [&] { tab.filter = MergeFilter::Changes; }},

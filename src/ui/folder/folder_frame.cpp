@@ -15,79 +15,21 @@
 #include "ui/folder/rules_dialog.h"
 #include "ui/shell/fonts.h"
 #include "ui/widgets/widget_paint.h"
+#include "ui/widgets/toolbar_band.h"
 #include "ui/widgets/widgets.h"
 
 namespace miravel {
 
 namespace {
 
-constexpr float kToolbarMarginX = 8.0f;
-constexpr float kToolbarMarginY = 3.0f;
-constexpr float kToolbarHeight = 46.0f;
-constexpr float kToolbarGap = 2.0f;
-constexpr float kSeparatorWidth = 7.0f;
 constexpr float kHeaderHeight = 24.0f;
 constexpr const char* kRowMenuId = "folder_row_menu";
-
-struct ToolItem {
-    int icon = 0;  // 0: a separator
-    const char* label = nullptr;
-    const char* tooltip = nullptr;
-    bool selected = false;
-    bool enabled = true;
-    std::function<void()> click;
-};
-
-float item_width(const ToolItem& item) { return item.label ? toolbar_button_width(item.label) : kSeparatorWidth; }
-
-// Lays the items out left to right, wrapping, on a band filled with slot 2;
-// returns the band's height.
-float toolbar_band(const Palette& palette, const std::vector<ToolItem>& items, ImVec2 origin, float width) {
-    const float left = origin.x + kToolbarMarginX;
-    const float right = origin.x + width - kToolbarMarginX;
-    int lines = 1;
-    float x = left;
-    for (const ToolItem& item : items) {
-        const float w = item_width(item);
-        if (x > left && x + w > right) {
-            ++lines;
-            x = left;
-        }
-        x += w + kToolbarGap;
-    }
-    const float height = kToolbarMarginY * 2 + lines * kToolbarHeight + (lines - 1) * kToolbarGap;
-    ImDrawList* dl = ImGui::GetWindowDrawList();
-    dl->AddRectFilled(origin, ImVec2(origin.x + width, origin.y + height), palette.u32(2));
-    const ToolItem* clicked = nullptr;
-    x = left;
-    float y = origin.y + kToolbarMarginY;
-    for (const ToolItem& item : items) {
-        const float w = item_width(item);
-        if (x > left && x + w > right) {
-            x = left;
-            y += kToolbarHeight + kToolbarGap;
-        }
-        ImGui::SetCursorScreenPos(ImVec2(x, y));
-        if (item.label) {
-            if (toolbar_button(palette, static_cast<IconId>(item.icon), item.label, item.selected, item.enabled,
-                               item.tooltip))
-                clicked = &item;
-        } else {
-            const float cx = x + kSeparatorWidth * 0.5f;
-            dl->AddLine(ImVec2(cx, y + 6.0f), ImVec2(cx, y + kToolbarHeight - 6.0f), palette.u32(6), 1.0f);
-        }
-        x += w + kToolbarGap;
-    }
-    if (clicked && clicked->click) clicked->click();
-    ImGui::SetCursorScreenPos(ImVec2(origin.x, origin.y + height));
-    return height;
-}
 
 float folder_toolbar_strip(FolderView& tab, GuiContext& gui, const Palette& palette, ImVec2 origin, float width) {
     const bool idle = folder_idle(tab);
     const bool ready = idle && !tab.selection.empty();
     const bool no_file_op = !tab.file_job;
-    std::vector<ToolItem> items = {
+    std::vector<ToolbarItem> items = {
         {1, "Tudo", "Filtrar a lista", tab.filter == FolderFilter::All, true, [&] { tab.filter = FolderFilter::All; }},
         {2, "Diferenças", "Filtrar a lista", tab.filter == FolderFilter::Differences, true,
          [&] { tab.filter = FolderFilter::Differences; }},

@@ -33,7 +33,7 @@ const std::string& session_slot(const Session& session, std::size_t i);
 
 // The title of the views that show a session's name: the name when it is
 // set, else the default title, after `word` (such as "Mesclar") when given,
-// also before a kind's label ("Mesclar Mesclar pastas").
+// also before a kind's label ("Mesclar Mesclar pastas", "Mesclar Mesclar texto").
 std::string named_view_title(const Session& session, const char* word = nullptr);
 
 // A session of the detected kind with the paths in its slots (and the fourth

@@ -11,73 +11,39 @@
 #include "ui/shell/fonts.h"
 #include "ui/sync/sync.h"
 #include "ui/widgets/widget_paint.h"
+#include "ui/widgets/toolbar_band.h"
 #include "ui/widgets/widgets.h"
 
 namespace miravel {
 
 namespace {
 
-constexpr float kMarginX = 8.0f;
-constexpr float kMarginY = 3.0f;
-constexpr float kButtonHeight = 46.0f;
-constexpr float kGap = 2.0f;
-constexpr float kSeparatorWidth = 7.0f;
 constexpr float kRowHeight = 24.0f;
 constexpr float kLogMin = 36.0f;
 constexpr float kLogMax = 240.0f;
-
-struct ToolItem {
-    int icon = 0;  // 0: a separator
-    const char* label = nullptr;
-    const char* tooltip = nullptr;
-    bool enabled = true;
-    std::function<void()> click;
-};
 
 // One row of buttons on a slot-2 band; returns the band's height.
 float sync_toolbar_strip(SyncView& tab, GuiContext& gui, const Palette& palette, ImVec2 origin, float width) {
     const bool idle = !tab.compare_job && !tab.file_job;
     const bool no_file_op = !tab.file_job;
-    const std::vector<ToolItem> items = {
-        {8, "Atualizar", "Comparar novamente (F5)", no_file_op, [&] { start_sync_compare(tab, gui); }},
-        {9, "Trocar", "Trocar os lados", no_file_op,
+    const std::vector<ToolbarItem> items = {
+        {8, "Atualizar", "Comparar novamente (F5)", false, no_file_op, [&] { start_sync_compare(tab, gui); }},
+        {9, "Trocar", "Trocar os lados", false, no_file_op,
          [&] {
              std::swap(tab.left, tab.right);
              start_sync_compare(tab, gui);
          }},
-        {20, "Regras", "Regras de comparação e filtros", idle, [&] { tab.edited_rules = tab.options; }},
-        {21, "Parar", "Interromper", !idle,
+        {20, "Regras", "Regras de comparação e filtros", false, idle, [&] { tab.edited_rules = tab.options; }},
+        {21, "Parar", "Interromper", false, !idle,
          [&] {
              if (tab.compare_job) tab.compare_job->control->cancel = true;
              if (tab.file_job) tab.file_job->control->cancel = true;
          }},
         {},
-        {22, "Sincronizar agora", "Mostra o resumo e pede confirmação", idle && sync_has_ticked_op(tab),
+        {22, "Sincronizar agora", "Mostra o resumo e pede confirmação", false, idle && sync_has_ticked_op(tab),
          [&] { request_sync(tab); }},
     };
-    const float height = kMarginY * 2 + kButtonHeight;
-    ImDrawList* dl = ImGui::GetWindowDrawList();
-    dl->AddRectFilled(origin, ImVec2(origin.x + width, origin.y + height), palette.u32(slot::kFaint));
-    ImGui::PushClipRect(origin, ImVec2(origin.x + width, origin.y + height), true);
-    const ToolItem* clicked = nullptr;
-    float x = origin.x + kMarginX;
-    const float y = origin.y + kMarginY;
-    for (const ToolItem& item : items) {
-        ImGui::SetCursorScreenPos(ImVec2(x, y));
-        if (item.label) {
-            if (toolbar_button(palette, static_cast<IconId>(item.icon), item.label, false, item.enabled, item.tooltip))
-                clicked = &item;
-            x += toolbar_button_width(item.label) + kGap;
-        } else {
-            const float cx = x + kSeparatorWidth * 0.5f;
-            dl->AddLine(ImVec2(cx, y + 6.0f), ImVec2(cx, y + kButtonHeight - 6.0f), palette.u32(slot::kBorder), 1.0f);
-            x += kSeparatorWidth + kGap;
-        }
-    }
-    ImGui::PopClipRect();
-    if (clicked && clicked->click) clicked->click();
-    ImGui::SetCursorScreenPos(ImVec2(origin.x, origin.y + height));
-    return height;
+    return toolbar_band(palette, items, origin, width, ToolbarWrap::No);
 }
 
 void sync_mode_list(SyncView& tab) {

@@ -130,9 +130,35 @@ void line_editor(RowsFrame& f, GuiContext& gui, const RowCells& c, float top) {
     options.width = w;
     text_field(gui, "##line_edit", edit.text, options);
     caret_to_end(ui);
-    if (ImGui::IsItemDeactivated()) f.events.edit_end = !escape_pressed();
+    const bool active = ImGui::IsItemActive();
+    if (ui.editor_active && !active) f.events.edit_end = !escape_pressed();
+    ui.editor_active = active;
+    ui.editor_drawn = true;
+    ui.editor_id = ImGui::GetItemID();
+    ui.editor_min = ImGui::GetItemRectMin();
+    ui.editor_max = ImGui::GetItemRectMax();
     ImGui::PopStyleVar(2);
     ImGui::PopFont();
+}
+
+// After the rows: a click inside the line editor moves its caret, but the
+// rows, which take the pointer after it, have ended its editing; give it
+// back. An editor that held the keyboard and was not drawn (its row left the
+// view) has lost it: the edit is applied.
+void keep_line_editor(TextCompareView& tab, TextViewUiState& ui) {
+    if (!tab.line_edit) {
+        ui.editor_active = false;
+        return;
+    }
+    if (!ui.editor_drawn) {
+        if (ui.editor_active) textcmp_commit_line_edit(tab, true);
+        ui.editor_active = false;
+        return;
+    }
+    const bool clicked = ImGui::IsMouseClicked(ImGuiMouseButton_Left) || ImGui::IsMouseClicked(ImGuiMouseButton_Right);
+    if (ui.editor_active && clicked && ImGui::GetActiveID() == 0 &&
+        ImGui::IsMouseHoveringRect(ui.editor_min, ui.editor_max, false))
+        ImGui::SetActiveID(ui.editor_id, ImGui::GetCurrentWindow());
 }
 
 void paint_row(RowsFrame& f, const VisibleRow& vr, std::size_t r) {
@@ -247,6 +273,7 @@ void rows_area(TextCompareView& tab, GuiContext& gui, const Palette& palette, Im
 
     TextRowEvents events;
     RowsFrame f{tab, gui, palette, entries, current, hunks, events, row_width};
+    ui.editor_drawn = false;
     ImGui::SetCursorScreenPos(ImVec2(min.x, rows_top));
     ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(ImGui::GetStyle().ItemSpacing.x, 0.0f));
     const VirtualListFrame list =
@@ -258,6 +285,7 @@ void rows_area(TextCompareView& tab, GuiContext& gui, const Palette& palette, Im
                 paint_row(f, vr, e.value);
         });
     ImGui::PopStyleVar();
+    keep_line_editor(tab, ui);
 
     auto row_of = [&](std::optional<std::uint64_t> index) -> std::optional<std::size_t> {
         if (!index || *index >= entries.size() || entries[*index].kind != DisplayEntry::Kind::Row) return std::nullopt;
@@ -372,9 +400,7 @@ void textcmp_body(TextCompareView& tab, GuiContext& gui, ViewContext& ctx, ImVec
             message_panel(palette, "Os dois lados estão vazios", "Use “Editar texto” para escrever em um dos lados.",
                           false);
         } else if (all_hidden) {
-            message_panel(palette, "Nada para mostrar neste filtro",
-                          tab.filter == LineFilter::Equal ? "Não há linhas iguais."
-                                                          : "Os arquivos não têm diferenças segundo as regras atuais.",
+            message_panel(palette, "Nada para mostrar neste filtro", empty_filter_text(tab.filter, tab.context),
                           false);
         } else {
             rows_area(tab, gui, palette, cmin, cmax);

@@ -1,5 +1,7 @@
 #include "ui/textcmp/textcmp_display.h"
 
+#include <fmt/format.h>
+
 namespace miravel {
 
 std::vector<DisplayEntry> textcmp_display_list(const std::vector<TextRow>& rows, LineFilter filter, bool context,
@@ -42,6 +44,18 @@ std::vector<DisplayEntry> textcmp_display_list(const std::vector<TextRow>& rows,
     }
     if (hidden) entries.push_back({DisplayEntry::Kind::Hidden, hidden});
     return entries;
+}
+
+Verdict textcmp_verdict(const std::vector<TextRow>& rows, const std::vector<Hunk>& hunks) {
+    if (!hunks.empty()) return {fmt::format("≠ {} trecho(s) com diferença", hunks.size()), 12};
+    const bool minor_only =
+        std::any_of(rows.begin(), rows.end(), [](const TextRow& r) { return r.kind != TextRowKind::Equal; });
+    return {minor_only ? "= Só há diferenças sem importância" : "= Conteúdo igual", 26};
+}
+
+const char* empty_filter_text(LineFilter filter, bool context) {
+    if (filter == LineFilter::Equal && !context) return "Não há linhas iguais.";
+    return "Os arquivos não têm diferenças segundo as regras atuais.";
 }
 
 RowColours row_colours(TextRowKind kind, bool hide_unimportant) {

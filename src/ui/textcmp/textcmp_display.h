@@ -47,6 +47,18 @@ inline constexpr std::size_t kContextRows = 3;
 std::vector<DisplayEntry> textcmp_display_list(const std::vector<TextRow>& rows, LineFilter filter, bool context,
                                                bool hide_unimportant);
 
+// The verdict of the status row and its palette slot, from the hunks under
+// the current rules.
+struct Verdict {
+    std::string text;
+    int slot = 26;
+};
+Verdict textcmp_verdict(const std::vector<TextRow>& rows, const std::vector<Hunk>& hunks);
+
+// Why a filter shows nothing. With "Contexto" on the filter does not count:
+// nothing shown then means nothing differs.
+const char* empty_filter_text(LineFilter filter, bool context);
+
 // Palette slots of a row by its kind; -1 means none.
 struct RowColours {
     int text = 7;

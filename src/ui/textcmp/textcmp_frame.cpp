@@ -14,16 +14,14 @@
 #include "ui/widgets/accessibility.h"
 #include "ui/widgets/text_field.h"
 #include "ui/widgets/widget_paint.h"
+#include "ui/textcmp/reload_question.h"
+#include "ui/widgets/toolbar_band.h"
 #include "ui/widgets/widgets.h"
 
 namespace miravel {
 
 namespace {
 
-constexpr float kToolbarMarginX = 8.0f;
-constexpr float kToolbarMarginY = 3.0f;
-constexpr float kToolbarGap = 2.0f;
-constexpr float kToolbarHeight = 46.0f;
 constexpr float kSeparatorWidth = 7.0f;
 constexpr float kMapWidth = 30.0f;
 constexpr float kStatusMinHeight = 20.0f;
@@ -89,50 +87,20 @@ std::vector<ToolItem> toolbar_items(const TextCompareView& tab, bool loaded) {
     };
 }
 
-float item_width(const ToolItem& item) { return item.label ? toolbar_button_width(item.label) : kSeparatorWidth; }
-
 // The toolbar band at `origin`, wrapping its items; returns its height.
 float textcmp_toolbar(TextCompareView& tab, GuiContext& gui, const Palette& palette, ImVec2 origin, float width,
                       bool loaded) {
-    const std::vector<ToolItem> items = toolbar_items(tab, loaded);
-    const float left = origin.x + kToolbarMarginX;
-    const float right = std::max(origin.x + width - kToolbarMarginX, left + 1.0f);
-    int lines = 1;
-    float x = left;
-    for (const ToolItem& item : items) {
-        const float w = item_width(item);
-        if (x > left && x + w > right) {
-            ++lines;
-            x = left;
+    std::vector<ToolbarItem> band;
+    for (const ToolItem& item : toolbar_items(tab, loaded)) {
+        if (!item.label) {
+            band.push_back({});
+            continue;
         }
-        x += w + kToolbarGap;
+        const auto click = item.click;
+        band.push_back({static_cast<int>(item.icon), item.label, item.tooltip, item.selected, item.enabled,
+                        [&tab, &gui, click] { click(tab, gui); }});
     }
-    const float height = kToolbarMarginY * 2 + lines * kToolbarHeight + (lines - 1) * kToolbarGap;
-    ImDrawList* dl = ImGui::GetWindowDrawList();
-    dl->AddRectFilled(origin, ImVec2(origin.x + width, origin.y + height), palette.u32(2));
-
-    const ToolItem* clicked = nullptr;
-    x = left;
-    float y = origin.y + kToolbarMarginY;
-    for (const ToolItem& item : items) {
-        const float w = item_width(item);
-        if (x > left && x + w > right) {
-            x = left;
-            y += kToolbarHeight + kToolbarGap;
-        }
-        ImGui::SetCursorScreenPos(ImVec2(x, y));
-        if (item.label) {
-            if (toolbar_button(palette, item.icon, item.label, item.selected, item.enabled, item.tooltip))
-                clicked = &item;
-        } else {
-            const float cx = x + kSeparatorWidth * 0.5f;
-            dl->AddLine(ImVec2(cx, y + 6.0f), ImVec2(cx, y + kToolbarHeight - 6.0f), palette.u32(6), 1.0f);
-        }
-        x += w + kToolbarGap;
-    }
-    if (clicked) clicked->click(tab, gui);
-    ImGui::SetCursorScreenPos(ImVec2(origin.x, origin.y + height));
-    return height;
+    return toolbar_band(palette, band, origin, width);
 }
 
 bool enter_pressed(GuiContext& gui) {
@@ -152,18 +120,9 @@ void vertical_separator(const Palette& palette) {
 
 void textcmp_status_and_find_bar(TextCompareView& tab, GuiContext& gui, const Palette& palette) {
     if (tab.loaded) {
-        const auto& hunks = textcmp_cached_hunks(tab);
-        std::string verdict;
-        int slot = 26;
-        if (!hunks.empty()) {
-            verdict = fmt::format("≠ {} trecho(s) com diferença", hunks.size());
-            slot = 12;
-        } else if (std::any_of(tab.rows.begin(), tab.rows.end(),
-                               [](const TextRow& r) { return r.kind != TextRowKind::Equal; })) {
-            verdict = "= Só há diferenças sem importância";
-        } else {
-            verdict = "= Conteúdo igual";
-        }
+        const Verdict v = textcmp_verdict(tab.rows, textcmp_cached_hunks(tab));
+        const std::string& verdict = v.text;
+        const int slot = v.slot;
         ImGui::AlignTextToFramePadding();
         ImGui::PushStyleColor(ImGuiCol_Text, palette[slot].vec4());
         // Strong text: drawn twice, one point apart.
@@ -244,22 +203,31 @@ void side_editor_body(GuiContext& gui, SideEditor& editor) {
     ImGui::PopFont();
 }
 
+void rule_box(const char* label, bool& value) {
+    ImGui::Checkbox(label, &value);
+    describe_last_item(ItemRole::Button, label, true, value);
+}
+
+void alignment_choice(const char* label, Alignment& value, Alignment choice) {
+    if (ImGui::RadioButton(label, value == choice)) value = choice;
+    describe_last_item(ItemRole::Button, label, true, value == choice);
+}
+
 void text_rules_body(TextCompareView& tab) {
     Importance& r = *tab.edited_rules;
     ImGui::TextUnformatted("Marque o que é importante. O resto aparece em azul.");
-    ImGui::Checkbox("Espaços no início da linha", &r.leading_ws);
-    ImGui::Checkbox("Espaços no meio da linha", &r.embedded_ws);
-    ImGui::Checkbox("Espaços no fim da linha", &r.trailing_ws);
-    ImGui::Checkbox("Maiúsculas e minúsculas", &r.case_);
-    ImGui::Checkbox("Tipo de fim de linha (Windows, Unix, Mac)", &r.line_endings);
-    ImGui::Checkbox("Linhas em branco a mais são sempre importantes", &r.orphan_lines_always);
+    rule_box("Espaços no início da linha", r.leading_ws);
+    rule_box("Espaços no meio da linha", r.embedded_ws);
+    rule_box("Espaços no fim da linha", r.trailing_ws);
+    rule_box("Maiúsculas e minúsculas", r.case_);
+    rule_box("Tipo de fim de linha (Windows, Unix, Mac)", r.line_endings);
+    rule_box("Linhas em branco a mais são sempre importantes", r.orphan_lines_always);
     ImGui::Separator();
-    ImGui::Checkbox("Esconder diferenças sem importância (tratar como iguais)", &tab.hide_unimportant);
+    rule_box("Esconder diferenças sem importância (tratar como iguais)", tab.hide_unimportant);
     ImGui::Separator();
     ImGui::TextUnformatted("Alinhamento:");
-    if (ImGui::RadioButton("Patience (bom para código)", r.alignment == Alignment::Patience))
-        r.alignment = Alignment::Patience;
-    if (ImGui::RadioButton("Myers O(ND)", r.alignment == Alignment::Myers)) r.alignment = Alignment::Myers;
+    alignment_choice("Patience (bom para código)", r.alignment, Alignment::Patience);
+    alignment_choice("Myers O(ND)", r.alignment, Alignment::Myers);
 }
 
 void textcmp_dialogs(TextCompareView& tab, GuiContext& gui) {
@@ -282,9 +250,7 @@ void textcmp_dialogs(TextCompareView& tab, GuiContext& gui) {
         }
     }
     if (tab.prompt.kind == TextPrompt::Kind::ConfirmReload) {
-        if (auto answer = modal_dialog(gui, "Recarregar", {"Descartar e recarregar", "Cancelar"}, [] {
-                ImGui::TextUnformatted("As alterações não salvas serão perdidas.");
-            })) {
+        if (auto answer = reload_question(gui)) {
             tab.prompt = {};
             if (*answer == 0) textcmp_load_and_compare(tab);
         }

@@ -54,6 +54,13 @@ std::size_t map_row_at(std::size_t rows, float fraction) {
     return std::min(static_cast<std::size_t>(std::floor(static_cast<double>(n - 1) * f)), n - 1);
 }
 
+float map_cursor_y(float top, float height, std::size_t cursor, std::size_t rows) {
+    const double n = static_cast<double>(std::max<std::size_t>(rows, 1));
+    const float y = top + static_cast<float>(static_cast<double>(cursor) / n * height);
+    // The 2-point line stays inside the map, also on row 0.
+    return std::min(std::max(y, top + 1.0f), std::max(top + height - 1.0f, top + 1.0f));
+}
+
 void textcmp_difference_map(TextCompareView& tab, const Palette& palette, ImVec2 min, ImVec2 max) {
     const float height = std::max(max.y - min.y, 1.0f);
     const float width = std::max(max.x - min.x, 1.0f);
@@ -78,7 +85,7 @@ void textcmp_difference_map(TextCompareView& tab, const Palette& palette, ImVec2
         last_y = std::floor(y0);
         last_slot = m.slot;
     }
-    const float cy = min.y + static_cast<float>(static_cast<double>(tab.cursor) / n * height);
+    const float cy = map_cursor_y(min.y, height, tab.cursor, tab.rows.size());
     dl->AddLine(ImVec2(min.x, cy), ImVec2(min.x + width, cy), palette.u32(7), 2.0f);
 
     if (ImGui::IsItemActive()) {

@@ -37,6 +37,12 @@ struct TextViewUiState {
     std::optional<RowMenu> menu;
     bool menu_open_request = false;
     bool caret_to_end = false;  // the line editor's first frame
+    // The line editor as last drawn. The rows take a click after the editor
+    // has seen it, so its loss of the keyboard shows only on a later frame.
+    bool editor_active = false;
+    bool editor_drawn = false;
+    ImGuiID editor_id = 0;
+    ImVec2 editor_min, editor_max;
 
     bool marks_valid = false;
     std::uint64_t marks_generation = 0;
@@ -74,6 +80,8 @@ void textcmp_apply_row_events(TextCompareView& tab, const TextRowEvents& events)
 const std::vector<MapMark>& textcmp_map_marks(TextCompareView& tab);
 // The cursor row for a press at `fraction` (0 top … 1 bottom) of the map.
 std::size_t map_row_at(std::size_t rows, float fraction);
+// Where the map draws the cursor's line.
+float map_cursor_y(float top, float height, std::size_t cursor, std::size_t rows);
 
 // Drawing: each returns what the frame needs of it.
 bool textcmp_sides_row(TextCompareView& tab, GuiContext& gui, const Palette& palette, float width);

@@ -401,7 +401,7 @@ TEST(App, DroppedFiles) {
     h.frame();
     auto* editor = dynamic_cast<TextEditView*>(app.tabs().back().get());
     ASSERT_NE(editor, nullptr);
-    EXPECT_TRUE(editor->document.has_value());
+    EXPECT_EQ(editor->buffer, "texto\n");
     EXPECT_EQ(app.config().recent.size(), 2u);
 }
 

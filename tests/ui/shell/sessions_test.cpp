@@ -46,6 +46,7 @@ TEST(Sessions, NamedViewTitles) {
     EXPECT_EQ(named_view_title(with_paths(SessionKind::FolderMerge, {"", "", ""}), "Mesclar"), "Mesclar Mesclar pastas");
     EXPECT_EQ(named_view_title(with_paths(SessionKind::FolderSync, {"", ""}), "Sincronizar"),
               "Sincronizar Sincronizar pastas");
+    EXPECT_EQ(named_view_title(with_paths(SessionKind::TextMerge, {"", "", ""}), "Mesclar"), "Mesclar Mesclar texto");
 }
 
 TEST(Sessions, EmptySessionsPerKind) {

@@ -69,7 +69,8 @@ TEST(Tabs, TextComparisonAndMergeOnTheSpot) {
 
     auto& merge = open<TextMergeView>(
         h, session_of(SessionKind::TextMerge, {d.file("a.txt"), d.file("base.txt"), d.file("c.txt")}));
-    EXPECT_EQ(merge.outcome.text, "0 trechos alterados, 1 conflitos.");
+    EXPECT_TRUE(merge.loaded);
+    EXPECT_EQ(textmerge_count_undecided(merge), 1u);
     h.frames(2);
 }
 
@@ -105,11 +106,11 @@ TEST(Tabs, EditorRefusesLargeFiles) {
     write_file(d.file("grande.txt"), std::string(2 * 1024 * 1024 + 1, 'x'));
     write_file(d.file("limite.txt"), std::string(2 * 1024 * 1024, 'x'));
     auto& big = open<TextEditView>(h, session_of(SessionKind::TextEdit, {d.file("grande.txt")}));
-    EXPECT_EQ(big.outcome.text, "O editor abre arquivos de até 2 MB. Para arquivos maiores, use “Comparar texto”.");
-    EXPECT_FALSE(big.document);
+    EXPECT_EQ(big.error, "O editor abre arquivos de até 2 MB. Para arquivos maiores, use “Comparar texto”.");
+    EXPECT_FALSE(big.loaded);
     auto& edge = open<TextEditView>(h, session_of(SessionKind::TextEdit, {d.file("limite.txt")}));
-    EXPECT_TRUE(edge.document);
-    EXPECT_TRUE(edge.started);
+    EXPECT_TRUE(edge.loaded);
+    EXPECT_EQ(edge.buffer.size(), 2u * 1024 * 1024);
 }
 
 TEST(Tabs, FolderComparisonRunsOnAWorker) {

@@ -59,6 +59,15 @@ TEST(TextCompareDisplay, FiltersByKind) {
     EXPECT_TRUE(textcmp_display_list({}, LineFilter::All, false, false).empty());
 }
 
+// Identical files with "Iguais" chosen and then "Contexto": nothing is shown
+// because nothing differs, not because no line is equal.
+TEST(TextCompareDisplay, WhyAFilterShowsNothing) {
+    EXPECT_STREQ(empty_filter_text(LineFilter::Equal, false), "Não há linhas iguais.");
+    EXPECT_STREQ(empty_filter_text(LineFilter::Equal, true), "Os arquivos não têm diferenças segundo as regras atuais.");
+    EXPECT_STREQ(empty_filter_text(LineFilter::Differences, false),
+                 "Os arquivos não têm diferenças segundo as regras atuais.");
+}
+
 TEST(TextCompareDisplay, RowColoursByKind) {
     struct Case {
         K kind;
@@ -95,6 +104,27 @@ TEST(TextCompareDisplay, HeaderAndDetailLabels) {
     EXPECT_EQ(shown_line({"x", L::CrLf}), "x¤↵");
     EXPECT_EQ(shown_line({"x", L::Cr}), "x¤");
     EXPECT_EQ(shown_line({"", L::None}), "");
+}
+
+}  // namespace
+}  // namespace miravel
+
+namespace miravel {
+namespace {
+
+TEST(TextCompareDisplay, TheVerdictOfTheStatusRow) {
+    const std::vector<TextRow> minor = {{0, 0, TextRowKind::Equal}, {1, 1, TextRowKind::Minor},
+                                        {2, 2, TextRowKind::Minor}, {3, 3, TextRowKind::Equal},
+                                        {4, 4, TextRowKind::Minor}};
+    const Verdict hidden = textcmp_verdict(minor, textcmp_hunk_ranges(minor, true));
+    EXPECT_EQ(hidden.text, "= Só há diferenças sem importância");
+    EXPECT_EQ(hidden.slot, 26);
+    const Verdict shown = textcmp_verdict(minor, textcmp_hunk_ranges(minor, false));
+    EXPECT_EQ(shown.text, "≠ 2 trecho(s) com diferença");
+    EXPECT_EQ(shown.slot, 12);
+    const std::vector<TextRow> equal = {{0, 0, TextRowKind::Equal}};
+    EXPECT_EQ(textcmp_verdict(equal, {}).text, "= Conteúdo igual");
+    EXPECT_EQ(textcmp_verdict({}, {}).text, "= Conteúdo igual");
 }
 
 }  // namespace

@@ -6,6 +6,9 @@
 #include <fmt/format.h>
 #include <imgui_internal.h>
 
+#include <chrono>
+#include <filesystem>
+
 #include "support/test_support.h"
 #include "ui/harness.h"
 #include "ui/textcmp/textcmp.h"
@@ -312,6 +315,10 @@ TEST_F(TextTab, LongLinesScrollSidewaysAndMarkTheWholeMap) {
     EXPECT_EQ(marks[0].end, 1u);
     EXPECT_EQ(marks[0].slot, 12);
     EXPECT_EQ(map_row_at(1, 1.0f), 0u);
+    // The cursor's 2-point line does not stick out of the map at row 0.
+    EXPECT_FLOAT_EQ(map_cursor_y(100.0f, 400.0f, 0, 1), 101.0f);
+    EXPECT_FLOAT_EQ(map_cursor_y(100.0f, 400.0f, 1, 4), 200.0f);
+    EXPECT_FLOAT_EQ(map_cursor_y(100.0f, 400.0f, 0, 0), 101.0f);
 
     // The strip scrolls both panes: the wheel with Shift moves the offset.
     auto r = described_item(ItemRole::Row, "Linha 1: " + std::string(1000, 'a') + " | " + std::string(1000, 'b'));
@@ -378,6 +385,178 @@ TEST_F(TextTab, AnUnstartedTabComparesOnRequest) {
     EXPECT_TRUE(tab.loaded);
     h.frame();
     EXPECT_TRUE(row(0, "a", "a"));
+}
+
+}  // namespace
+}  // namespace miravel
+
+namespace miravel {
+namespace {
+
+// Clicking inside the open line editor moves its caret; the edit stays open
+// with what was typed, and only a click elsewhere applies it.
+TEST_F(TextTab, AClickInsideTheLineEditorKeepsItOpen) {
+    TextCompareView& tab = open("um\ndois\n", "um\ndez\n");
+    auto r = row(1, "dois", "dez");
+    ASSERT_TRUE(r);
+    textcmp_begin_line_edit(tab, 1, 0);
+    h.frames(3);
+    ImGuiIO& io = ImGui::GetIO();
+    ASSERT_TRUE(io.WantTextInput);
+    io.AddInputCharactersUTF8("X");
+    h.frame();
+    h.click(ImVec2(r->min.x + 54 + 5, r->centre().y));  // before the first letter
+    h.frames(2);
+    ASSERT_TRUE(tab.line_edit);
+    EXPECT_TRUE(io.WantTextInput);
+    io.AddInputCharactersUTF8("Y");
+    h.frame();
+    EXPECT_EQ(tab.line_edit->text, "YdoisX");
+    EXPECT_EQ(tab.docs[0].lines[1].text, "dois");
+
+    auto other = row(0, "um", "um");
+    ASSERT_TRUE(other);
+    h.click(ImVec2(other->max.x - 40, other->centre().y));
+    EXPECT_FALSE(tab.line_edit);
+    EXPECT_EQ(tab.docs[0].lines[1].text, "YdoisX");
+}
+
+// An edit whose row the wheel scrolls out of view has lost the keyboard: it
+// is applied, not left open where Enter would replace it unseen.
+TEST_F(TextTab, AnEditScrolledOutOfViewIsApplied) {
+    std::string left, right;
+    for (int i = 0; i < 200; ++i) left += fmt::format("linha {}\n", i);
+    right = left + "fim\n";
+    TextCompareView& tab = open(left, right);
+    textcmp_begin_line_edit(tab, 0, 0);
+    tab.scroll_to_cursor = true;
+    tab.cursor = 0;
+    h.frames(3);
+    ImGuiIO& io = ImGui::GetIO();
+    ASSERT_TRUE(io.WantTextInput);
+    io.AddInputCharactersUTF8("!");
+    h.frame();
+    auto r = row(0, "linha 0", "linha 0");
+    ASSERT_TRUE(r);
+    io.MousePos = ImVec2(r->max.x - 40, r->centre().y);
+    io.MouseWheel = -20.0f;
+    h.frame();
+    io.MouseWheel = 0.0f;
+    h.frames(2);
+    EXPECT_FALSE(row(0, "linha 0", "linha 0"));
+    EXPECT_FALSE(tab.line_edit);
+    EXPECT_EQ(tab.docs[0].lines[0].text, "linha 0!");
+}
+
+}  // namespace
+}  // namespace miravel
+
+namespace miravel {
+namespace {
+
+// The rules dialog by its check boxes: "Esconder…" acts at once and outlives
+// "Cancelar"; the rule boxes and the alignment act only through "Aplicar",
+// which compares again and leaves the cursor where it was.
+TEST_F(TextTab, TheRulesDialogByItsCheckBoxes) {
+    const char* title = "O que é diferença importante";
+    const std::vector<std::string> buttons{"Aplicar", "Cancelar"};
+    TextCompareView& tab = open("Um\ndois\ntrês\n", "um\ndois\nTRÊS\n");
+    ASSERT_EQ(tab.rows[0].kind, TextRowKind::Changed);
+    tab.cursor = 1;
+
+    h.click(at(ItemRole::Button, "Regras"));
+    h.frames(2);
+    ASSERT_TRUE(h.dialog_visible(title));
+    h.click(at(ItemRole::Button, "Maiúsculas e minúsculas"));
+    h.click(at(ItemRole::Button, "Myers O(ND)"));
+    h.click(at(ItemRole::Button, "Esconder diferenças sem importância (tratar como iguais)"));
+    EXPECT_TRUE(tab.hide_unimportant);
+    ASSERT_TRUE(tab.edited_rules);
+    EXPECT_FALSE(tab.edited_rules->case_);
+    EXPECT_EQ(tab.edited_rules->alignment, Alignment::Myers);
+    EXPECT_TRUE(tab.rules.case_);  // nothing applied yet
+    auto box = described_item(ItemRole::Button, "Maiúsculas e minúsculas");
+    ASSERT_TRUE(box);
+    EXPECT_FALSE(box->selected);
+
+    h.click(*h.dialog_button(title, buttons, 1));
+    EXPECT_FALSE(tab.edited_rules);
+    EXPECT_TRUE(tab.rules.case_);
+    EXPECT_TRUE(tab.hide_unimportant);
+    EXPECT_EQ(tab.rows[0].kind, TextRowKind::Changed);
+
+    h.frame();
+    h.click(at(ItemRole::Button, "Regras"));
+    h.frames(2);
+    h.click(at(ItemRole::Button, "Maiúsculas e minúsculas"));
+    h.click(at(ItemRole::Button, "Myers O(ND)"));
+    h.click(*h.dialog_button(title, buttons, 0));
+    EXPECT_FALSE(tab.edited_rules);
+    EXPECT_FALSE(tab.rules.case_);
+    EXPECT_EQ(tab.rules.alignment, Alignment::Myers);
+    EXPECT_EQ(tab.rows[0].kind, TextRowKind::Minor);
+    EXPECT_EQ(tab.rows[2].kind, TextRowKind::Minor);
+    EXPECT_EQ(tab.cursor, 1u);
+    h.frame();
+    EXPECT_EQ(tab.session()->text->alignment, Alignment::Myers);
+}
+
+}  // namespace
+}  // namespace miravel
+
+namespace miravel {
+namespace {
+
+// Ctrl+S over a file another program changed: the question holds the keys;
+// "Cancelar" writes nothing, "Substituir mesmo assim" writes the side.
+TEST_F(TextTab, TheChangedOnDiskQuestion) {
+    const char* title = "O arquivo mudou no disco";
+    const std::vector<std::string> buttons{"Substituir mesmo assim", "Cancelar"};
+    TextCompareView& tab = open("a\n", "b\n");
+    key(Key::Right, kCtrl);
+    write_file(dir.file("b.txt"), "outro programa\n");
+    std::filesystem::last_write_time(dir.file("b.txt"),
+                                     std::filesystem::file_time_type::clock::now() - std::chrono::hours(1));
+    key(Key::S, kCtrl);
+    h.frames(2);
+    ASSERT_TRUE(h.dialog_visible(title));
+    key(Key::Z, kCtrl);
+    EXPECT_TRUE(tab.dirty(1));
+    h.click(*h.dialog_button(title, buttons, 1));
+    EXPECT_EQ(tab.prompt.kind, TextPrompt::Kind::None);
+    EXPECT_EQ(read_file(dir.file("b.txt")), "outro programa\n");
+    EXPECT_TRUE(tab.dirty(1));
+
+    h.frame();
+    key(Key::S, kCtrl);
+    h.frames(2);
+    h.click(*h.dialog_button(title, buttons, 0));
+    EXPECT_EQ(read_file(dir.file("b.txt")), "a\n");
+    EXPECT_FALSE(tab.dirty(1));
+    EXPECT_EQ(tab.status, "Salvo: " + dir.file("b.txt"));
+}
+
+}  // namespace
+}  // namespace miravel
+
+namespace miravel {
+namespace {
+
+// Enter in the find field finds, and is not also taken as Enter on the rows.
+TEST_F(TextTab, EnterInTheFindFieldFinds) {
+    TextCompareView& tab = open("um\ndois\ntrês\n", "um\ndois\ntrês\n");
+    key(Key::F, kCtrl);
+    h.frames(2);
+    enter();  // an empty field finds nothing
+    EXPECT_EQ(tab.status, "");
+    key(Key::F, kCtrl);
+    h.frames(2);
+    ImGui::GetIO().AddInputCharactersUTF8("DOIS");
+    h.frame();
+    enter();
+    EXPECT_EQ(tab.status, "Encontrado na linha alinhada 2.");
+    EXPECT_EQ(tab.cursor, 1u);
+    EXPECT_FALSE(tab.line_edit);
 }
 
 }  // namespace
