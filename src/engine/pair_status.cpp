@@ -64,25 +64,37 @@ std::vector<std::string_view> components(std::string_view p) {
     return out;
 }
 
-// Whether two files read as texts differ only in what the rules call
-// unimportant. A file that cannot be read or decoded as text counts as
+std::optional<DecodedText> decoded(Bytes&& bytes) {
+    auto text = decode_text(std::move(bytes));
+    if (!text) return std::nullopt;
+    return std::move(*text);
+}
+
+// Whether two texts differ only in what the rules call unimportant. Bytes
+// that cannot be decoded as text count as different.
+bool decoded_equal_under_rules(Bytes&& left, Bytes&& right, const Importance& rules) {
+    auto a = decoded(std::move(left));
+    if (!a) return false;
+    auto b = decoded(std::move(right));
+    if (!b) return false;
+    return texts_equal_under(a->lines, b->lines, rules);
+}
+
+// The same for two files. A file that cannot be read as text counts as
 // different.
 bool texts_equal_under_rules(const std::string& left, const std::string& right, const Importance& rules) {
-    auto decoded = [](const std::string& path) -> std::optional<DecodedText> {
-        auto bytes = read_file_limited(path, kTextCap);
-        if (!bytes) return std::nullopt;
-        auto text = decode_text(std::move(*bytes));
-        if (!text) return std::nullopt;
-        return std::move(*text);
-    };
-    auto a = decoded(left);
+    auto a = read_file_limited(left, kTextCap);
     if (!a) return false;
-    auto b = decoded(right);
+    auto b = read_file_limited(right, kTextCap);
     if (!b) return false;
-    for (const TextRow& row : compare_texts(a->lines, b->lines, rules))
-        if (row.kind != TextRowKind::Equal && row.kind != TextRowKind::Minor) return false;
-    return true;
+    return decoded_equal_under_rules(std::move(*a), std::move(*b), rules);
 }
+
+// Files up to this size are read whole once for the text rules: their bytes
+// decide first, and the same bytes are compared as texts when they differ.
+// Bigger ones are compared block by block first, so equal big files are never
+// held whole.
+constexpr std::uint64_t kWholeReadBytes = std::uint64_t{1} << 20;
 
 struct ContentOutcome {
     bool equal = false;
@@ -104,6 +116,13 @@ ContentOutcome compare_contents(const std::string& left, const std::string& righ
             return {*eq, std::nullopt};
         }
         case ContentMode::Rules: {
+            if (auto a = read_file_limited(left, kWholeReadBytes)) {
+                if (auto b = read_file_limited(right, kWholeReadBytes)) {
+                    if (*a == *b) return {true, std::nullopt};
+                    return {decoded_equal_under_rules(std::move(*a), std::move(*b), o.text_rules), std::nullopt};
+                }
+            }
+            // Too big, or not readable: the block comparison reports read errors.
             auto eq = files_equal_bytes(left, right);
             if (!eq) return {false, eq.error()};
             if (*eq) return {true, std::nullopt};

@@ -1,6 +1,7 @@
 #include "engine/textdiff.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "engine/unicode.h"
 
@@ -199,14 +200,95 @@ private:
     std::vector<std::size_t> ends_;
 };
 
-// The line diff of two sides' keys.
+// A fast hash of a key: two independent lanes of sixteen bytes a time, so
+// the multiplications overlap; the interner spreads the bits afterwards.
+struct KeyHash {
+    std::size_t operator()(std::string_view s) const noexcept {
+        constexpr std::uint64_t k1 = 0x9E3779B97F4A7C15ull, k2 = 0xC2B2AE3D27D4EB4Full;
+        std::uint64_t h = k1 ^ s.size(), g = k2;
+        const char* p = s.data();
+        std::size_t n = s.size();
+        for (; n >= 16; n -= 16, p += 16) {
+            std::uint64_t w1, w2;
+            std::memcpy(&w1, p, 8);
+            std::memcpy(&w2, p + 8, 8);
+            h = (h ^ w1) * k1;
+            g = (g ^ w2) * k2;
+            h ^= h >> 32;
+            g ^= g >> 32;
+        }
+        // The last bytes by whole loads, overlapping what came before; the
+        // length in the seed keeps keys of different lengths apart.
+        std::uint64_t t1 = 0, t2 = 0;
+        const char* end = s.data() + s.size();
+        if (s.size() >= 16) {
+            if (n > 0) {
+                std::memcpy(&t1, end - 16, 8);
+                std::memcpy(&t2, end - 8, 8);
+            }
+        } else if (n >= 8) {
+            std::memcpy(&t1, p, 8);
+            std::memcpy(&t2, end - 8, 8);
+        } else if (n >= 4) {
+            std::uint32_t lo, hi;
+            std::memcpy(&lo, p, 4);
+            std::memcpy(&hi, end - 4, 4);
+            t1 = lo | static_cast<std::uint64_t>(hi) << 32;
+        } else if (n > 0) {
+            t1 = static_cast<std::uint8_t>(p[0]) | static_cast<std::uint64_t>(static_cast<std::uint8_t>(p[n / 2])) << 8 |
+                 static_cast<std::uint64_t>(static_cast<std::uint8_t>(p[n - 1])) << 16;
+        }
+        h = (h ^ t1) * k1;
+        g = (g ^ t2) * k2;
+        return static_cast<std::size_t>(h ^ (g >> 29) ^ (g << 35));
+    }
+};
+
+// Up to this many changed-region keys are gathered as views first (16 bytes
+// each); longer ones are read in place, so big texts get no second index.
+constexpr std::size_t kGatheredKeys = 1 << 16;
+
+// The line diff of two sides' keys. Both algorithms first set aside the
+// common first and last lines, so doing that here on the keys gives the same
+// steps and spares hashing most lines of files that differ in a few places.
 std::vector<DiffStep> diff_keys(const SideKeys& a, const SideKeys& b, DiffAlgorithm algorithm,
                                 DiffDeadline deadline) {
-    Interner<std::string_view> interner(a.size() + b.size());
-    std::vector<std::uint32_t> ia(a.size()), ib(b.size());
-    interner.intern_all(a.begin(), a.size(), ia.data());
-    interner.intern_all(b.begin(), b.size(), ib.data());
-    return diff_ids(ia, ib, algorithm, deadline);
+    const std::size_t n = a.size(), m = b.size();
+    std::size_t pre = 0;
+    while (pre < n && pre < m && a[pre] == b[pre]) ++pre;
+    std::size_t suf = 0;
+    while (suf < n - pre && suf < m - pre && a[n - 1 - suf] == b[m - 1 - suf]) ++suf;
+    const std::size_t na = n - pre - suf, nb = m - pre - suf;
+
+    std::vector<DiffStep> steps;
+    if (pre > 0) steps.push_back({DiffOp::Equal, 0, pre, 0, pre});
+    if (na == 0 || nb == 0) {
+        if (na > 0) steps.push_back({DiffOp::Delete, pre, na, pre, 0});
+        if (nb > 0) steps.push_back({DiffOp::Insert, pre, 0, pre, nb});
+    } else {
+        Interner<std::string_view, KeyHash> interner(na + nb);
+        std::vector<std::uint32_t> ia(na), ib(nb);
+        if (na + nb <= kGatheredKeys) {
+            // Looked up once into a flat list, a key costs one load at each
+            // use instead of a walk through the line list's index.
+            std::vector<std::string_view> keys(na + nb);
+            for (std::size_t i = 0; i < na; ++i) keys[i] = a[pre + i];
+            for (std::size_t j = 0; j < nb; ++j) keys[na + j] = b[pre + j];
+            // A table this small stays in cache: no prefetching pass.
+            for (std::size_t k = 0; k < na; ++k) ia[k] = interner.intern(keys[k]);
+            for (std::size_t k = 0; k < nb; ++k) ib[k] = interner.intern(keys[na + k]);
+        } else {
+            interner.intern_all(SideKeys::Iterator{&a, pre}, na, ia.data());
+            interner.intern_all(SideKeys::Iterator{&b, pre}, nb, ib.data());
+        }
+        for (DiffStep s : diff_ids(ia, ib, algorithm, deadline)) {
+            s.old_index += pre;
+            s.new_index += pre;
+            steps.push_back(s);
+        }
+    }
+    if (suf > 0) steps.push_back({DiffOp::Equal, n - suf, suf, m - suf, suf});
+    return steps;
 }
 
 // Smallest common-pair counts that reach the similarity threshold, by the
@@ -236,6 +318,13 @@ private:
 const ThresholdCounts& threshold_counts() {
     static const ThresholdCounts t;
     return t;
+}
+
+// Kept zero between uses and across comparisons, so that comparing many small
+// texts does not clear a table of every ASCII pair each time.
+std::vector<std::uint32_t>& shared_counts() {
+    thread_local std::vector<std::uint32_t> counts;
+    return counts;
 }
 
 // The rows of one changed block: left lines [l0, l0 + a), right lines
@@ -432,12 +521,12 @@ private:
     const Importance& rules_;
     std::vector<TextRow>& rows_;
     static constexpr std::uint32_t kAsciiPairs = 128 * 128;
-    Interner<std::uint64_t> ids_{256};
+    Interner<std::uint64_t> ids_;  // grows from small: most lines are ASCII
     std::vector<Run> runs_;
     std::vector<std::pair<std::size_t, std::size_t>> spans_;
     std::vector<std::size_t> pairs_;     // number of character pairs per line
     std::vector<std::uint32_t> bound_;   // most common pairs per line, against the other side
-    std::vector<std::uint32_t> counts_;  // per pair id; zero between uses
+    std::vector<std::uint32_t>& counts_ = shared_counts();  // per pair id; zero between uses
     std::vector<float> score_, table_;
     std::vector<std::size_t> pending_l_, pending_r_;
 };
@@ -505,9 +594,10 @@ std::vector<TextRow> compare_texts(const LineList& left, const LineList& right,
     return compare_texts(left, right, rules, diff_deadline_in(kLineDiffTime));
 }
 
-std::vector<TextRow> compare_texts(const LineList& left, const LineList& right,
-                                   const Importance& rules, DiffDeadline deadline) {
-    const SideKeys lkeys(left, rules), rkeys(right, rules);
+namespace {
+
+std::vector<TextRow> rows_of(const LineList& left, const LineList& right, const SideKeys& lkeys,
+                             const SideKeys& rkeys, const Importance& rules, DiffDeadline deadline) {
     const DiffAlgorithm algorithm = rules.alignment == Alignment::Myers ? DiffAlgorithm::Myers : DiffAlgorithm::Patience;
     const std::vector<DiffStep> steps = diff_keys(lkeys, rkeys, algorithm, deadline);
     // When the keys are the texts themselves, equal keys are identical lines.
@@ -522,14 +612,49 @@ std::vector<TextRow> compare_texts(const LineList& left, const LineList& right,
             continue;
         }
         for (std::size_t k = 0; k < s.len(); ++k) {
-            const TextLineView l = left[s.old_index + k];
-            const TextLineView r = right[s.new_index + k];
-            const bool same =
-                same_keys_same_texts || (l.text == r.text && (!rules.line_endings || l.ending == r.ending));
+            bool same = same_keys_same_texts;
+            if (!same) {
+                const TextLineView l = left[s.old_index + k];
+                const TextLineView r = right[s.new_index + k];
+                same = l.text == r.text && (!rules.line_endings || l.ending == r.ending);
+            }
             rows.push_back({s.old_index + k, s.new_index + k, same ? TextRowKind::Equal : TextRowKind::Minor});
         }
     }
     return rows;
+}
+
+}  // namespace
+
+std::vector<TextRow> compare_texts(const LineList& left, const LineList& right,
+                                   const Importance& rules, DiffDeadline deadline) {
+    const SideKeys lkeys(left, rules), rkeys(right, rules);
+    return rows_of(left, right, lkeys, rkeys, rules, deadline);
+}
+
+bool texts_equal_under(const LineList& left, const LineList& right, const Importance& rules) {
+    const SideKeys lkeys(left, rules), rkeys(right, rules);
+    // Rows all Equal or Minor pair every line, in order, with one of an equal
+    // key, except blank lines left on their own when those are unimportant.
+    // So key sequences that differ once such lines are set aside settle it
+    // without a line diff, usually at the first change.
+    const bool skip_blank = !rules.orphan_lines_always;
+    const std::size_t n = left.size(), m = right.size();
+    std::size_t i = 0, j = 0;
+    for (;;) {
+        if (skip_blank) {
+            while (i < n && is_blank(left[i].text)) ++i;
+            while (j < m && is_blank(right[j].text)) ++j;
+        }
+        if (i == n || j == m) break;
+        if (lkeys[i] != rkeys[j]) return false;
+        ++i;
+        ++j;
+    }
+    if (i != n || j != m) return false;
+    for (const TextRow& row : rows_of(left, right, lkeys, rkeys, rules, diff_deadline_in(kLineDiffTime)))
+        if (row.kind != TextRowKind::Equal && row.kind != TextRowKind::Minor) return false;
+    return true;
 }
 
 void copy_block(const std::vector<TextRow>& rows, std::size_t first, std::size_t end,

@@ -67,6 +67,10 @@ std::vector<TextRow> compare_texts(const LineList& left, const LineList& right,
 std::vector<TextRow> compare_texts(const LineList& left, const LineList& right,
                                    const Importance& rules, DiffDeadline deadline);
 
+// Whether every row compare_texts gives is Equal or Minor; pairs that differ
+// in an important line are mostly told apart without a line diff.
+bool texts_equal_under(const LineList& left, const LineList& right, const Importance& rules);
+
 // Copies the source-side texts of rows [first, end) over the target-side
 // lines of those rows in `target` (side 0 left, 1 right).
 void copy_block(const std::vector<TextRow>& rows, std::size_t first, std::size_t end,

@@ -57,19 +57,36 @@ std::string open_error(const std::string& path, const IoError& error) {
     return fmt::format("Não foi possível abrir {}: {}", path, describe_io_error(error));
 }
 
+// One open and its fstat tell what a stat beforehand would, so a file costs
+// no path look-up twice; a file over the cap is refused before any byte is read.
 Result<FileContent> read_file_limited_with_meta(const std::string& path, std::uint64_t cap) {
-    auto meta = file_metadata(path);
-    if (!meta) return make_err(open_error(path, meta.error()));
-    if (meta->is_dir) return make_err(fmt::format("{} é uma pasta, não um arquivo", path));
-    if (meta->size > cap) return make_err(too_large(path, cap));
-    auto content = read_regular_file(path, cap);
-    if (!content) {
-        if (content.error().kind == IoErrorKind::IsADirectory)
+    auto file = InputFile::open(path);
+    if (!file) {
+        if (file.error().kind == IoErrorKind::IsADirectory)
             return make_err(fmt::format("{} é uma pasta, não um arquivo", path));
-        return make_err(open_error(path, content.error()));
+        return make_err(open_error(path, file.error()));
     }
-    if (content->over_cap) return make_err(too_large(path, cap));
-    return std::move(*content);
+    FileContent content;
+    content.meta = file->meta();
+    if (content.meta.size > cap) return make_err(too_large(path, cap));
+    // Room for the whole file plus one byte, so the end (or growth past the
+    // cap) is seen without growing.
+    const std::uint64_t want = cap == UINT64_MAX ? cap : cap + 1;
+    content.bytes.resize(static_cast<std::size_t>(content.meta.size + 1));
+    std::uint64_t got = 0;
+    while (got < want) {
+        if (got == content.bytes.size()) {
+            const std::uint64_t grow = content.bytes.size() < 65536 ? 65536 : content.bytes.size();
+            content.bytes.resize(static_cast<std::size_t>(got + grow < want ? got + grow : want));
+        }
+        auto n = file->read(content.bytes.data() + got, static_cast<std::size_t>(content.bytes.size() - got));
+        if (!n) return make_err(open_error(path, n.error()));
+        if (*n == 0) break;
+        got += *n;
+    }
+    if (got > cap) return make_err(too_large(path, cap));
+    content.bytes.resize(static_cast<std::size_t>(got));
+    return content;
 }
 
 Result<Bytes> read_file_limited(const std::string& path, std::uint64_t cap) {

@@ -411,5 +411,67 @@ TEST(DiffChars, BadBytesAndExpiredDeadline) {
     EXPECT_EQ(c, (CharDiff{{{3, 4}}, {{3, 4}}}));
 }
 
+
+bool rows_equal_or_minor(const LineList& left, const LineList& right, const Importance& rules) {
+    for (const TextRow& row : compare_texts(left, right, rules))
+        if (row.kind != K::Equal && row.kind != K::Minor) return false;
+    return true;
+}
+
+TEST(TextsEqualUnder, AgreesWithTheRowsOfCompareTexts) {
+    struct Case {
+        const char* name;
+        void (*edit)(Importance&);
+        std::vector<TextLine> left, right;
+        bool equal;
+    } cases[] = {
+        {"one word changed", [](Importance&) {}, lines({"a", "b", "c"}), lines({"a", "B", "c"}), false},
+        {"blank lines added", [](Importance&) {}, lines({"a", "b"}), lines({"", "a", "  ", "b", ""}), true},
+        {"blank lines count", [](Importance& r) { r.orphan_lines_always = true; }, lines({"a", "b"}),
+         lines({"a", "", "b"}), false},
+        {"a line added at the end", [](Importance&) {}, lines({"a"}), lines({"a", "b"}), false},
+        {"case ignored", [](Importance& r) { r.case_ = false; }, lines({"Abc", "x"}), lines({"aBC", "", "x"}), true},
+        {"trailing ignored", [](Importance& r) { r.trailing_ws = false; }, lines({"a  ", "b"}), lines({"a", "b\t"}),
+         true},
+        {"endings count", [](Importance& r) { r.line_endings = true; }, lines({"a"}, Lf), lines({"a"}, CrLf), false},
+        {"both empty", [](Importance&) {}, lines({}), lines({}), true},
+    };
+    for (const Case& c : cases) {
+        const Importance r = rules_with(c.edit);
+        EXPECT_EQ(texts_equal_under(c.left, c.right, r), c.equal) << c.name;
+        EXPECT_EQ(rows_equal_or_minor(c.left, c.right, r), c.equal) << c.name;
+    }
+
+    // Random texts of few distinct lines, blank ones among them, under
+    // several rules.
+    std::mt19937 rng(11);
+    const char* pool[] = {"x", "X", " x", "x ", "", "  ", "\t", "y", "a b", "ab", "A B"};
+    const auto pick = [&](int n) { return std::uniform_int_distribution<int>(0, n - 1)(rng); };
+    void (*edits[])(Importance&) = {
+        [](Importance&) {},
+        [](Importance& r) { r.orphan_lines_always = true; },
+        [](Importance& r) { r.case_ = false, r.embedded_ws = false; },
+        [](Importance& r) { r.leading_ws = false, r.trailing_ws = false, r.alignment = Alignment::Myers; },
+    };
+    std::size_t equal_rounds = 0;
+    for (int round = 0; round < 400; ++round) {
+        std::vector<TextLine> left, right;
+        for (int k = pick(7); k > 0; --k) left.push_back({pool[pick(11)], Lf});
+        // The right side mostly a few edits away from the left.
+        right = left;
+        for (int k = pick(3); k > 0; --k) {
+            const auto at = right.begin() + pick(static_cast<int>(right.size()) + 1);
+            if (pick(2) || at == right.end()) right.insert(at, {pool[pick(11)], Lf});
+            else *at = {pool[pick(11)], Lf};
+        }
+        const Importance r = rules_with(edits[round % 4]);
+        const bool want = rows_equal_or_minor(left, right, r);
+        ASSERT_EQ(texts_equal_under(left, right, r), want) << "round " << round;
+        equal_rounds += want;
+    }
+    EXPECT_GT(equal_rounds, 40u);  // both answers are exercised
+    EXPECT_LT(equal_rounds, 360u);
+}
+
 }  // namespace
 }  // namespace miravel
