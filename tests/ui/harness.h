@@ -70,7 +70,9 @@ public:
     std::optional<std::string> pick_folder_dialog(const std::string&, const std::string&) override {
         return dialog_answer;
     }
-    std::optional<std::string> save_file_dialog(const std::string&, const std::string&, const std::string&) override {
+    std::optional<std::string> save_file_dialog(const std::string&, const std::string&,
+                                                const std::string& suggested) override {
+        save_suggestions.push_back(suggested);
         return dialog_answer;
     }
 
@@ -98,6 +100,7 @@ public:
     bool keep_texels = false;
     int texture_limit = 16384;
     std::optional<std::string> dialog_answer;
+    std::vector<std::string> save_suggestions;  // the names offered to the save dialog
 };
 
 // A tab whose answers the test sets.

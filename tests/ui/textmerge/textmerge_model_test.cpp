@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <thread>
 
+#include "ui/harness.h"
 #include "support/test_support.h"
 #include "ui/textmerge/textmerge.h"
 
@@ -15,35 +16,9 @@ namespace {
 
 using test::read_file;
 using test::TempDir;
+using test::FakeGui;
 using test::write_file;
 
-// A window whose save dialog answers with a set path or a cancel.
-class DialogOnly final : public GuiContext {
-public:
-    KeyQueue& keys() override { return queue; }
-    const std::vector<std::string>& dropped_files() const override { return none; }
-    bool close_requested() const override { return false; }
-    void send_close() override {}
-    void cancel_close() override {}
-    void set_window_theme(bool) override {}
-    void request_capture(std::function<void(CapturedImage)>) override {}
-    std::shared_ptr<RepaintHandle> repaint_handle() override { return nullptr; }
-    float zoom() const override { return 1.0f; }
-    void set_zoom(float) override {}
-    TextureId create_texture(int, int, const std::uint8_t*, bool) override { return nullptr; }
-    void destroy_texture(TextureId) override {}
-    std::optional<std::string> open_file_dialog(const std::string&, const std::string&) override { return {}; }
-    std::optional<std::string> pick_folder_dialog(const std::string&, const std::string&) override { return {}; }
-    std::optional<std::string> save_file_dialog(const std::string&, const std::string&,
-                                                const std::string& suggested) override {
-        suggestions.push_back(suggested);
-        return answer;
-    }
-    KeyQueue queue;
-    std::vector<std::string> none;
-    std::optional<std::string> answer;
-    std::vector<std::string> suggestions;
-};
 
 // Three versions of a small source file: each side changes its own
 // functions, and both change `limite` and the last line differently.
@@ -124,7 +99,7 @@ protected:
     static void tick() { std::this_thread::sleep_for(std::chrono::milliseconds(20)); }
 
     TempDir dir;
-    DialogOnly gui;
+    FakeGui gui;
     std::unique_ptr<TextMergeView> tab;
 };
 
@@ -330,12 +305,12 @@ TEST_F(Merge, DialogPathsFoldersAndFailures) {
     TextMergeView& t = open("a\nL\nc\n", "a\nb\nc\n", "a\nb\nc\n");
     // No output: the dialog suggests a name from the base; a cancel is quiet.
     ASSERT_TRUE(textmerge_save_output(t, gui).ok());
-    EXPECT_EQ(gui.suggestions, (std::vector<std::string>{"mesclado-base.c"}));
+    EXPECT_EQ(gui.save_suggestions, (std::vector<std::string>{"mesclado-base.c"}));
     EXPECT_TRUE(t.output.empty());
     EXPECT_TRUE(t.status.empty());
     EXPECT_EQ(merge_output_suggestion(""), "mesclado.txt");
     // A chosen path in folders that do not exist yet: created, written.
-    gui.answer = dir.file("novo/pasta/saida.c");
+    gui.dialog_answer = dir.file("novo/pasta/saida.c");
     ASSERT_TRUE(textmerge_save_output(t, gui).ok());
     EXPECT_EQ(read_file(dir.file("novo/pasta/saida.c")), "a\nL\nc\n");
     EXPECT_EQ(t.output, dir.file("novo/pasta/saida.c"));
