@@ -3,8 +3,10 @@
 #include <imgui_internal.h>
 #include <stdlib.h>
 
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <thread>
 
 namespace miravel::test {
 
@@ -116,6 +118,15 @@ bool Headless::dialog_visible(const std::string& title) const {
     std::snprintf(name, sizeof name, "##modal_%08x", id);
     ImGuiWindow* w = ImGui::FindWindowByName(name);
     return w && w->Active;
+}
+
+bool settle(Headless& h, const Tab& tab) {
+    for (int i = 0; i < 3000; ++i) {
+        h.frame();
+        if (!tab.is_busy()) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return false;
 }
 
 }  // namespace miravel::test

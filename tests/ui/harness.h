@@ -178,4 +178,7 @@ private:
     float applied_zoom_ = 1.0f;
 };
 
+// Frames until the tab's jobs are done; false when they never are.
+bool settle(Headless& h, const Tab& tab);
+
 }  // namespace miravel::test

@@ -4,13 +4,17 @@
 
 #include <imgui.h>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/gui_context.h"
+#include "settings/records.h"
+#include "ui/shell/tab.h"
 #include "ui/shell/theme.h"
 
 namespace miravel::test {
@@ -90,6 +94,32 @@ public:
 
 private:
     ImGuiContext* context_ = nullptr;
+};
+
+// One tab drawn in a headless frame, with a config and the frame's actions.
+template <class TabT>
+struct TabFrame {
+    explicit TabFrame(Session s, ImVec2 size) : frame(size), tab(std::move(s)) {}
+    void draw() {
+        ViewContext ctx{config, actions, nullptr, frame.palette, true};
+        tab.ui(frame.gui, ctx);
+    }
+    void once() { frame.frame([&] { draw(); }); }
+    // Frames until the tab's jobs are done; false when they never are.
+    bool settle() {
+        for (int i = 0; i < 3000; ++i) {
+            once();
+            if (!tab.is_busy()) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        return false;
+    }
+    void click(ImVec2 at) { frame.click(at, [&] { draw(); }); }
+
+    WidgetFrame frame;
+    Config config;
+    std::vector<AppAction> actions;
+    TabT tab;
 };
 
 // Whether a vertex of the list has exactly this colour (antialiasing fringes

@@ -18,18 +18,10 @@ namespace miravel {
 namespace {
 
 using test::Headless;
+using test::settle;
 using test::read_file;
 using test::TempDir;
 using test::write_file;
-
-bool settle(Headless& h, const Tab& tab) {
-    for (int i = 0; i < 3000; ++i) {
-        h.frame();
-        if (!tab.is_busy()) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return false;
-}
 
 TEST(FolderMergeFlow, WriteTheOutputAfterTheConfirmation) {
     (void)test::test_trash();

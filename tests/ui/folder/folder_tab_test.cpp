@@ -23,6 +23,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using test::Headless;
+using test::settle;
 using test::TempDir;
 using test::write_file;
 
@@ -58,15 +59,6 @@ FolderView& open_folder_tab(Headless& h, const std::string& left, const std::str
     auto* view = dynamic_cast<FolderView*>(h.app().tabs().back().get());
     EXPECT_NE(view, nullptr);
     return *view;
-}
-
-bool settle(Headless& h, FolderView& tab) {
-    for (int i = 0; i < 3000; ++i) {
-        h.frame();
-        if (!tab.is_busy()) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return false;
 }
 
 bool click_dialog(Headless& h, const std::string& title, const std::vector<std::string>& labels, std::size_t index) {

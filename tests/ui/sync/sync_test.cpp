@@ -71,29 +71,10 @@ struct Trees {
     }
 };
 
-struct Harness {
-    explicit Harness(Session s, ImVec2 size = ImVec2(1000, 700)) : frame(size), tab(std::move(s)) {
+struct Harness : test::TabFrame<SyncView> {
+    explicit Harness(Session s, ImVec2 size = ImVec2(1000, 700)) : TabFrame(std::move(s), size) {
         (void)test::test_trash();
     }
-    void draw() {
-        ViewContext ctx{config, actions, nullptr, frame.palette, true};
-        tab.ui(frame.gui, ctx);
-    }
-    void once() { frame.frame([&] { draw(); }); }
-    bool settle() {
-        for (int i = 0; i < 3000; ++i) {
-            once();
-            if (!tab.is_busy()) return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        }
-        return false;
-    }
-    void click(ImVec2 at) { frame.click(at, [&] { draw(); }); }
-
-    WidgetFrame frame;
-    Config config;
-    std::vector<AppAction> actions;
-    SyncView tab;
 };
 
 std::size_t op_index(const SyncView& tab, const std::string& rel, OpKind kind) {
