@@ -20,8 +20,8 @@
 #include "settings/records.h"
 #include "ui/hex/hex.h"
 #include "ui/picture/picture.h"
-#include "ui/shell/fonts.h"
-#include "ui/shell/theme.h"
+#include "ui/core/fonts.h"
+#include "ui/core/theme.h"
 #include "ui/table/table.h"
 #include "ui/widgets/virtual_list.h"
 

@@ -17,11 +17,11 @@
 #include "engine/folder.h"
 #include "summary_reporter.h"
 #include "ui/folder/folder.h"
-#include "ui/folder/folder_list_view.h"
+#include "ui/shared/folder_list_view.h"
 #include "ui/folder/folder_model.h"
 #include "ui/folder/folder_rows.h"
-#include "ui/shell/sessions.h"
-#include "ui/shell/theme.h"
+#include "ui/core/sessions.h"
+#include "ui/core/theme.h"
 
 namespace {
 

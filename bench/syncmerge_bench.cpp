@@ -14,7 +14,7 @@
 #include "bench_gui.h"
 #include "engine/folder.h"
 #include "ui/dirmerge/dirmerge.h"
-#include "ui/shell/theme.h"
+#include "ui/core/theme.h"
 #include "ui/sync/sync.h"
 
 namespace {

@@ -18,7 +18,7 @@
 #include "engine/textdiff.h"
 #include "engine/textfile.h"
 #include "settings/records.h"
-#include "ui/shell/theme.h"
+#include "ui/core/theme.h"
 #include "ui/textcmp/textcmp.h"
 #include "ui/widgets/accessibility.h"
 

@@ -19,7 +19,7 @@
 
 #include "bench_gui.h"
 #include "summary_reporter.h"
-#include "ui/shell/theme.h"
+#include "ui/core/theme.h"
 #include "ui/textedit/textedit.h"
 #include "ui/textmerge/textmerge.h"
 

@@ -13,7 +13,7 @@
 #include <fmt/format.h>
 
 #include "summary_reporter.h"
-#include "ui/shell/theme.h"
+#include "ui/core/theme.h"
 #include "ui/widgets/text_pane.h"
 #include "ui/widgets/virtual_list.h"
 

@@ -3,8 +3,8 @@
 #include <vector>
 
 #include "platform/process_end.h"
-#include "ui/shell/cmdline.h"
-#include "ui/shell/startup.h"
+#include "ui/app/cmdline.h"
+#include "ui/app/startup.h"
 
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);

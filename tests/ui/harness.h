@@ -15,8 +15,8 @@
 
 #include "platform/gui_context.h"
 #include "support/test_support.h"
-#include "ui/shell/app.h"
-#include "ui/shell/tab.h"
+#include "ui/app/app.h"
+#include "ui/core/tab.h"
 
 namespace miravel::test {
 

@@ -14,8 +14,8 @@
 
 #include "platform/gui_context.h"
 #include "settings/records.h"
-#include "ui/shell/tab.h"
-#include "ui/shell/theme.h"
+#include "ui/core/tab.h"
+#include "ui/core/theme.h"
 
 namespace miravel::test {
 

@@ -13,9 +13,9 @@
 #include <vector>
 
 #include "engine/folder_merge.h"
-#include "ui/shell/job_bodies.h"
-#include "ui/shell/tab.h"
-#include "ui/folder/folder_list_view.h"
+#include "ui/core/job_bodies.h"
+#include "ui/core/tab.h"
+#include "ui/shared/folder_list_view.h"
 
 namespace miravel {
 

@@ -6,9 +6,9 @@
 #include <functional>
 
 #include "ui/dirmerge/dirmerge.h"
-#include "ui/folder/folder_log.h"
-#include "ui/shell/fonts.h"
-#include "ui/shell/modal_dialog.h"
+#include "ui/shared/folder_log.h"
+#include "ui/core/fonts.h"
+#include "ui/core/modal_dialog.h"
 #include "ui/widgets/text_field.h"
 #include "ui/widgets/widget_paint.h"
 #include "ui/widgets/toolbar_band.h"
@@ -26,16 +26,16 @@ float dirmerge_toolbar_strip(FolderMergeView& tab, GuiContext& gui, const Palett
                              float width) {
     const bool idle = !tab.compare_job && !tab.write_job;
     const std::vector<ToolbarItem> items = {
-        {1, "Tudo", "Filtrar a lista", tab.filter == MergeFilter::All, true, [&] { tab.filter = MergeFilter::All; }},
-        {2, "Mudanças", "Filtrar a lista", tab.filter == MergeFilter::Changes, true,
+        {IconId::Lines, "Tudo", "Filtrar a lista", tab.filter == MergeFilter::All, true, [&] { tab.filter = MergeFilter::All; }},
+        {IconId::NotEqual, "Mudanças", "Filtrar a lista", tab.filter == MergeFilter::Changes, true,
          [&] { tab.filter = MergeFilter::Changes; }},
-        {7, "Conflitos", "Filtrar a lista", tab.filter == MergeFilter::Conflicts, true,
+        {IconId::Cross, "Conflitos", "Filtrar a lista", tab.filter == MergeFilter::Conflicts, true,
          [&] { tab.filter = MergeFilter::Conflicts; }},
         {},
-        {8, "Comparar", "Comparar as três pastas (F5)", false, !tab.write_job,
+        {IconId::CircleArrow, "Comparar", "Comparar as três pastas (F5)", false, !tab.write_job,
          [&] { start_folder_merge_compare(tab, gui); }},
-        {21, "Parar", "Interromper", false, !idle, [&] { stop_jobs(tab); }},
-        {12, "Gravar saída", "Gravar o resultado na pasta de saída", false, idle && tab.items.has_value(),
+        {IconId::StopSquare, "Parar", "Interromper", false, !idle, [&] { stop_jobs(tab); }},
+        {IconId::Disk, "Gravar saída", "Gravar o resultado na pasta de saída", false, idle && tab.items.has_value(),
          [&] { request_write(tab); }},
     };
     return toolbar_band(palette, items, origin, width);

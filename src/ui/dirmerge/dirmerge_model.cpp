@@ -5,8 +5,8 @@
 #include "platform/path.h"
 #include "settings/config_store.h"
 #include "ui/dirmerge/dirmerge.h"
-#include "ui/shell/log_lines.h"
-#include "ui/shell/sessions.h"
+#include "ui/core/log_lines.h"
+#include "ui/core/sessions.h"
 
 namespace miravel {
 

@@ -1,9 +1,9 @@
 #include "ui/folder/folder.h"
 
 #include "ui/folder/folder_frame.h"
-#include "ui/folder/folder_list_view.h"
+#include "ui/shared/folder_list_view.h"
 #include "ui/folder/folder_model.h"
-#include "ui/shell/sessions.h"
+#include "ui/core/sessions.h"
 
 namespace miravel {
 

@@ -13,10 +13,9 @@
 #include "engine/folder.h"
 #include "engine/folder_tree.h"
 #include "settings/records.h"
-#include "ui/folder/folder_basic.h"
-#include "ui/folder/folder_shared.h"
-#include "ui/shell/job_bodies.h"
-#include "ui/shell/tab.h"
+#include "ui/shared/folder_shared.h"
+#include "ui/core/job_bodies.h"
+#include "ui/core/tab.h"
 
 namespace miravel {
 

@@ -7,13 +7,13 @@
 #include <algorithm>
 #include <functional>
 
-#include "ui/folder/file_operation.h"
-#include "ui/folder/folder_list_view.h"
-#include "ui/folder/folder_log.h"
+#include "ui/shared/file_operation.h"
+#include "ui/shared/folder_list_view.h"
+#include "ui/shared/folder_log.h"
 #include "ui/folder/folder_model.h"
 #include "ui/folder/folder_rows.h"
-#include "ui/folder/rules_dialog.h"
-#include "ui/shell/fonts.h"
+#include "ui/shared/rules_dialog.h"
+#include "ui/core/fonts.h"
 #include "ui/widgets/widget_paint.h"
 #include "ui/widgets/toolbar_band.h"
 #include "ui/widgets/widgets.h"
@@ -30,36 +30,36 @@ float folder_toolbar_strip(FolderView& tab, GuiContext& gui, const Palette& pale
     const bool ready = idle && !tab.selection.empty();
     const bool no_file_op = !tab.file_job;
     std::vector<ToolbarItem> items = {
-        {1, "Tudo", "Filtrar a lista", tab.filter == FolderFilter::All, true, [&] { tab.filter = FolderFilter::All; }},
-        {2, "Diferenças", "Filtrar a lista", tab.filter == FolderFilter::Differences, true,
+        {IconId::Lines, "Tudo", "Filtrar a lista", tab.filter == FolderFilter::All, true, [&] { tab.filter = FolderFilter::All; }},
+        {IconId::NotEqual, "Diferenças", "Filtrar a lista", tab.filter == FolderFilter::Differences, true,
          [&] { tab.filter = FolderFilter::Differences; }},
-        {3, "Iguais", "Filtrar a lista", tab.filter == FolderFilter::Equal, true, [&] { tab.filter = FolderFilter::Equal; }},
+        {IconId::EqualSign, "Iguais", "Filtrar a lista", tab.filter == FolderFilter::Equal, true, [&] { tab.filter = FolderFilter::Equal; }},
         {},
-        {10, "Expandir", "Abrir todas as pastas", false, idle, [&] { expand_all_folders(tab); }},
-        {11, "Recolher", "Fechar todas as pastas", false, idle, [&] { collapse_all_folders(tab); }},
+        {IconId::BoxPlus, "Expandir", "Abrir todas as pastas", false, idle, [&] { expand_all_folders(tab); }},
+        {IconId::BoxMinus, "Recolher", "Fechar todas as pastas", false, idle, [&] { collapse_all_folders(tab); }},
         {},
-        {5, "Copiar →", "Copiar a seleção para a direita (Ctrl+→)", false, ready, [&] { copy_selection(tab, true); }},
-        {6, "← Copiar", "Copiar a seleção para a esquerda (Ctrl+←)", false, ready, [&] { copy_selection(tab, false); }},
-        {7, "Excluir", "Excluir a seleção (Delete)", false, ready, [&] { delete_selection(tab, true, true); }},
+        {IconId::ArrowRight, "Copiar →", "Copiar a seleção para a direita (Ctrl+→)", false, ready, [&] { copy_selection(tab, true); }},
+        {IconId::ArrowLeft, "← Copiar", "Copiar a seleção para a esquerda (Ctrl+←)", false, ready, [&] { copy_selection(tab, false); }},
+        {IconId::Cross, "Excluir", "Excluir a seleção (Delete)", false, ready, [&] { delete_selection(tab, true, true); }},
         {},
-        {23, "Conteúdo", "Comparar o conteúdo dos arquivos", tab.options.compare_content, idle,
+        {IconId::TwoPanes, "Conteúdo", "Comparar o conteúdo dos arquivos", tab.options.compare_content, idle,
          [&] {
              tab.options.compare_content = true;
              start_folder_compare(tab, gui);
          }},
-        {20, "Regras", "Regras de comparação e filtros", false, true, [&] { tab.edited_rules = tab.options; }},
-        {9, "Trocar", "Trocar os lados", false, no_file_op,
+        {IconId::Sliders, "Regras", "Regras de comparação e filtros", false, true, [&] { tab.edited_rules = tab.options; }},
+        {IconId::TwoArrows, "Trocar", "Trocar os lados", false, no_file_op,
          [&] {
              std::swap(tab.left, tab.right);
              start_folder_compare(tab, gui);
          }},
-        {8, "Atualizar", "Comparar novamente (F5)", false, no_file_op, [&] { start_folder_compare(tab, gui); }},
-        {21, "Parar", "Interromper", false, tab.compare_job || tab.file_job,
+        {IconId::CircleArrow, "Atualizar", "Comparar novamente (F5)", false, no_file_op, [&] { start_folder_compare(tab, gui); }},
+        {IconId::StopSquare, "Parar", "Interromper", false, tab.compare_job || tab.file_job,
          [&] {
              if (tab.compare_job) tab.compare_job->control->cancel = true;
              if (tab.file_job) tab.file_job->control->cancel = true;
          }},
-        {19, "Relatório", "Salvar em HTML, CSV ou texto", false, idle,
+        {IconId::Page, "Relatório", "Salvar em HTML, CSV ou texto", false, idle,
          [&] {
              if (auto path = save_dialog(gui, "relatorio-pastas.html")) save_folder_report(tab, *path);
          }},

@@ -12,9 +12,9 @@
 #include "engine/plan.h"
 #include "engine/report_folder.h"
 #include "settings/config_store.h"
-#include "ui/folder/file_operation.h"
-#include "ui/shell/log_lines.h"
-#include "ui/shell/sessions.h"
+#include "ui/shared/file_operation.h"
+#include "ui/core/log_lines.h"
+#include "ui/core/sessions.h"
 
 namespace miravel {
 
@@ -66,7 +66,11 @@ bool folder_idle(const FolderView& tab) { return !tab.compare_job && !tab.file_j
 void start_folder_compare(FolderView& tab, GuiContext& gui) {
     tab.error.reset();
     push_log_line(tab.log, fmt::format("Comparando {} ↔ {}", tab.left, tab.right));
-    restart_folder_compare(tab.compare_job, gui, FolderCompareInputs{tab.left, tab.right, tab.options});
+    restart_job(tab.compare_job, gui, Replaced::Cancel,
+                [in = FolderCompareInputs{tab.left, tab.right, tab.options}](JobControl& control,
+                                                                             std::atomic<std::uint64_t>& ops) {
+                    return folder_compare_job(in, control, ops);
+                });
 }
 
 void fail_folder_comparison(FolderView& tab, std::string text) {

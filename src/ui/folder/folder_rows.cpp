@@ -6,7 +6,7 @@
 #include <cmath>
 
 #include "engine/errortext.h"
-#include "ui/shell/fonts.h"
+#include "ui/core/fonts.h"
 #include "ui/widgets/accessibility.h"
 #include "ui/widgets/widget_paint.h"
 

@@ -10,7 +10,7 @@
 
 #include "engine/folder.h"
 #include "ui/folder/folder_model.h"
-#include "ui/shell/theme.h"
+#include "ui/core/theme.h"
 
 namespace miravel {
 

@@ -5,9 +5,10 @@
 #include <algorithm>
 
 #include "settings/config_store.h"
-#include "ui/hex/file_view_chrome.h"
+#include "ui/shared/file_view_chrome.h"
 #include "ui/hex/hex_model.h"
-#include "ui/shell/sessions.h"
+#include "ui/core/sessions.h"
+#include "ui/widgets/toolbar_band.h"
 #include "ui/widgets/virtual_list.h"
 #include "ui/widgets/widgets.h"
 
@@ -98,32 +99,23 @@ void HexView::ui(GuiContext& gui, ViewContext& ctx) {
     {
         const bool has = result.has_value();
         const bool idle = !job.has_value();
-        ToolbarStrip bar(palette);
-        auto button = [&](int icon, const char* label, bool selected, bool enabled, const char* tip) {
-            bar.place(toolbar_button_width(label));
-            return toolbar_button(palette, static_cast<IconId>(icon), label, selected, enabled, tip);
-        };
-        if (button(1, "Tudo", !differences_only, has, "Todas as linhas")) {
-            differences_only = false;
-            scroll_to_cursor = true;
-        }
-        if (button(2, "Diferenças", differences_only, has, "Só linhas diferentes")) {
-            differences_only = true;
-            scroll_to_cursor = true;
-        }
-        bar.separator();
-        if (button(16, "Anterior", false, has, "Alt+↑")) hex_previous_difference(*this);
-        if (button(15, "Próxima", false, has, "Alt+↓")) hex_next_difference(*this);
-        bar.separator();
-        if (button(23, "Alinhar", align, idle, "Alinhar bytes inseridos ou removidos (até 1 MB)")) {
-            align = !align;
-            restart = true;
-        }
-        if (button(9, "Trocar", false, idle, "Trocar os lados")) {
-            std::swap(paths[0], paths[1]);
-            restart = true;
-        }
-        if (button(8, "Recarregar", false, idle, "F5")) restart = true;
+        std::vector<ToolbarItem> items = row_filter_items(
+            differences_only, scroll_to_cursor, has, [&] { hex_previous_difference(*this); },
+            [&] { hex_next_difference(*this); });
+        items.insert(items.end(), {
+            {IconId::TwoPanes, "Alinhar", "Alinhar bytes inseridos ou removidos (até 1 MB)", align, idle,
+             [&] {
+                 align = !align;
+                 restart = true;
+             }},
+            {IconId::TwoArrows, "Trocar", "Trocar os lados", false, idle,
+             [&] {
+                 std::swap(paths[0], paths[1]);
+                 restart = true;
+             }},
+            {IconId::CircleArrow, "Recarregar", "F5", false, idle, [&] { restart = true; }},
+        });
+        toolbar_band_here(palette, items);
     }
     if (file_path_row(gui, palette, paths, "Arquivo da esquerda", "Arquivo da direita") && !paths[0].empty() &&
         !paths[1].empty()) {

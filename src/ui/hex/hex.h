@@ -10,8 +10,8 @@
 #include <string>
 
 #include "engine/hexdiff.h"
-#include "ui/shell/jobs.h"
-#include "ui/shell/tab.h"
+#include "ui/core/jobs.h"
+#include "ui/core/tab.h"
 #include <memory>
 
 namespace miravel {

@@ -6,10 +6,10 @@
 #include <algorithm>
 #include <cfloat>
 
-#include "ui/hex/file_view_chrome.h"
+#include "ui/shared/file_view_chrome.h"
 #include "ui/hex/hex.h"
 #include "ui/hex/hex_model.h"
-#include "ui/shell/fonts.h"
+#include "ui/core/fonts.h"
 #include "ui/widgets/virtual_list.h"
 
 namespace miravel {

@@ -33,6 +33,4 @@ std::optional<std::uint64_t> hex_previous_diff_row(const std::vector<std::uint64
 // The legend under the rows.
 std::string hex_legend(const HexDiff& diff, const std::string& status);
 
-inline constexpr const char* kNoFurtherDifference = "Não há outra diferença nessa direção.";
-
 }  // namespace miravel

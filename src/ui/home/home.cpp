@@ -9,9 +9,9 @@
 #include "engine/unicode.h"
 #include "ui/widgets/accessibility.h"
 #include "ui/widgets/text_field.h"
-#include "ui/shell/modal_dialog.h"
+#include "ui/core/modal_dialog.h"
 #include "ui/home/session_row.h"
-#include "ui/shell/sessions.h"
+#include "ui/core/sessions.h"
 
 namespace miravel {
 

@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include "ui/shell/tab.h"
+#include "ui/core/tab.h"
 
 namespace miravel {
 

@@ -9,7 +9,7 @@
 #include "ui/widgets/accessibility.h"
 #include "ui/home/home.h"
 #include "ui/widgets/kind_icons.h"
-#include "ui/shell/sessions.h"
+#include "ui/core/sessions.h"
 #include "ui/widgets/widget_paint.h"
 
 namespace miravel {

@@ -7,7 +7,7 @@
 #include <cfloat>
 
 #include "ui/widgets/accessibility.h"
-#include "ui/shell/sessions.h"
+#include "ui/core/sessions.h"
 #include "ui/widgets/widget_paint.h"
 
 namespace miravel {

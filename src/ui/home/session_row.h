@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "settings/records.h"
-#include "ui/shell/tab.h"
+#include "ui/core/tab.h"
 
 namespace miravel {
 

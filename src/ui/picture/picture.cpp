@@ -9,8 +9,9 @@
 
 #include "engine/errortext.h"
 #include "settings/config_store.h"
-#include "ui/hex/file_view_chrome.h"
-#include "ui/shell/sessions.h"
+#include "ui/shared/file_view_chrome.h"
+#include "ui/core/sessions.h"
+#include "ui/widgets/toolbar_band.h"
 #include "ui/widgets/widgets.h"
 
 namespace miravel {
@@ -143,27 +144,26 @@ void PictureView::ui(GuiContext& gui, ViewContext& ctx) {
     bool reload = false;
     {
         const bool has = pictures.has_value();
-        ToolbarStrip bar(palette);
-        auto button = [&](int icon, const char* label, bool selected, bool enabled, const char* tip) {
-            bar.place(toolbar_button_width(label));
-            return toolbar_button(palette, static_cast<IconId>(icon), label, selected, enabled, tip);
-        };
-        if (button(2, "Tolerância", settings.mode == PictureMode::Tolerance, has,
-                   "Cinza: igual; azul: dentro da tolerância; vermelho: acima"))
-            settings.mode = PictureMode::Tolerance;
-        if (button(4, "Intervalo", settings.mode == PictureMode::Interval, has, "Quanto mais claro, maior a diferença"))
-            settings.mode = PictureMode::Interval;
-        if (button(23, "Mistura", settings.mode == PictureMode::Blend, has, "Sobrepõe as duas imagens"))
-            settings.mode = PictureMode::Blend;
-        bar.separator();
-        if (button(10, "Ajustar", zoom.kind == PictureZoom::Kind::Fit, has, "Ajustar à janela")) zoom = PictureZoom{};
-        if (button(3, "100%", zoom.kind == PictureZoom::Kind::Fixed && zoom.factor == 1.0f, has, "Tamanho real"))
-            zoom = PictureZoom{PictureZoom::Kind::Fixed, 1.0f};
-        if (button(9, "Trocar", false, has, "Trocar os lados")) {
-            std::swap(paths[0], paths[1]);
-            reload = true;
-        }
-        if (button(8, "Recarregar", false, true, "F5")) reload = true;
+        const bool fixed_100 = zoom.kind == PictureZoom::Kind::Fixed && zoom.factor == 1.0f;
+        toolbar_band_here(palette, {
+            {IconId::NotEqual, "Tolerância", "Cinza: igual; azul: dentro da tolerância; vermelho: acima",
+             settings.mode == PictureMode::Tolerance, has, [&] { settings.mode = PictureMode::Tolerance; }},
+            {IconId::MiddleLine, "Intervalo", "Quanto mais claro, maior a diferença",
+             settings.mode == PictureMode::Interval, has, [&] { settings.mode = PictureMode::Interval; }},
+            {IconId::TwoPanes, "Mistura", "Sobrepõe as duas imagens", settings.mode == PictureMode::Blend, has,
+             [&] { settings.mode = PictureMode::Blend; }},
+            toolbar_separator(),
+            {IconId::BoxPlus, "Ajustar", "Ajustar à janela", zoom.kind == PictureZoom::Kind::Fit, has,
+             [&] { zoom = PictureZoom{}; }},
+            {IconId::EqualSign, "100%", "Tamanho real", fixed_100, has,
+             [&] { zoom = PictureZoom{PictureZoom::Kind::Fixed, 1.0f}; }},
+            {IconId::TwoArrows, "Trocar", "Trocar os lados", false, has,
+             [&] {
+                 std::swap(paths[0], paths[1]);
+                 reload = true;
+             }},
+            {IconId::CircleArrow, "Recarregar", "F5", false, true, [&] { reload = true; }},
+        });
     }
     if (file_path_row(gui, palette, paths, "Imagem da esquerda", "Imagem da direita") && !paths[0].empty() &&
         !paths[1].empty()) {

@@ -13,7 +13,7 @@
 
 #include "engine/picture.h"
 #include "ui/picture/picture_texture.h"
-#include "ui/shell/tab.h"
+#include "ui/core/tab.h"
 
 namespace miravel {
 

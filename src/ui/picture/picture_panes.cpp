@@ -5,7 +5,7 @@
 #include <algorithm>
 
 #include "ui/picture/picture.h"
-#include "ui/shell/fonts.h"
+#include "ui/core/fonts.h"
 #include "ui/widgets/accessibility.h"
 #include "ui/widgets/widgets.h"
 

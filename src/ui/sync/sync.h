@@ -15,10 +15,10 @@
 #include "engine/folder.h"
 #include "engine/plan_op.h"
 #include "settings/records.h"
-#include "ui/folder/folder_list_view.h"
-#include "ui/folder/folder_shared.h"
-#include "ui/shell/job_bodies.h"
-#include "ui/shell/tab.h"
+#include "ui/shared/folder_list_view.h"
+#include "ui/shared/folder_shared.h"
+#include "ui/core/job_bodies.h"
+#include "ui/core/tab.h"
 
 namespace miravel {
 

@@ -5,10 +5,10 @@
 #include <functional>
 
 #include "engine/errortext.h"
-#include "ui/folder/file_operation.h"
-#include "ui/folder/folder_log.h"
-#include "ui/folder/rules_dialog.h"
-#include "ui/shell/fonts.h"
+#include "ui/shared/file_operation.h"
+#include "ui/shared/folder_log.h"
+#include "ui/shared/rules_dialog.h"
+#include "ui/core/fonts.h"
 #include "ui/sync/sync.h"
 #include "ui/widgets/widget_paint.h"
 #include "ui/widgets/toolbar_band.h"
@@ -27,20 +27,20 @@ float sync_toolbar_strip(SyncView& tab, GuiContext& gui, const Palette& palette,
     const bool idle = !tab.compare_job && !tab.file_job;
     const bool no_file_op = !tab.file_job;
     const std::vector<ToolbarItem> items = {
-        {8, "Atualizar", "Comparar novamente (F5)", false, no_file_op, [&] { start_sync_compare(tab, gui); }},
-        {9, "Trocar", "Trocar os lados", false, no_file_op,
+        {IconId::CircleArrow, "Atualizar", "Comparar novamente (F5)", false, no_file_op, [&] { start_sync_compare(tab, gui); }},
+        {IconId::TwoArrows, "Trocar", "Trocar os lados", false, no_file_op,
          [&] {
              std::swap(tab.left, tab.right);
              start_sync_compare(tab, gui);
          }},
-        {20, "Regras", "Regras de comparação e filtros", false, idle, [&] { tab.edited_rules = tab.options; }},
-        {21, "Parar", "Interromper", false, !idle,
+        {IconId::Sliders, "Regras", "Regras de comparação e filtros", false, idle, [&] { tab.edited_rules = tab.options; }},
+        {IconId::StopSquare, "Parar", "Interromper", false, !idle,
          [&] {
              if (tab.compare_job) tab.compare_job->control->cancel = true;
              if (tab.file_job) tab.file_job->control->cancel = true;
          }},
         {},
-        {22, "Sincronizar agora", "Mostra o resumo e pede confirmação", false, idle && sync_has_ticked_op(tab),
+        {IconId::PlayTriangle, "Sincronizar agora", "Mostra o resumo e pede confirmação", false, idle && sync_has_ticked_op(tab),
          [&] { request_sync(tab); }},
     };
     return toolbar_band(palette, items, origin, width, ToolbarWrap::No);

@@ -5,9 +5,9 @@
 #include "engine/folder_tree.h"
 #include "engine/plan.h"
 #include "settings/config_store.h"
-#include "ui/folder/file_operation.h"
-#include "ui/shell/log_lines.h"
-#include "ui/shell/sessions.h"
+#include "ui/shared/file_operation.h"
+#include "ui/core/log_lines.h"
+#include "ui/core/sessions.h"
 #include "ui/sync/sync.h"
 
 namespace miravel {

@@ -6,9 +6,9 @@
 #include <algorithm>
 
 #include "settings/config_store.h"
-#include "ui/hex/file_view_chrome.h"
-#include "ui/hex/hex_model.h"
-#include "ui/shell/sessions.h"
+#include "ui/shared/file_view_chrome.h"
+#include "ui/core/sessions.h"
+#include "ui/widgets/toolbar_band.h"
 #include "ui/widgets/virtual_list.h"
 #include "ui/widgets/widget_paint.h"
 #include "ui/widgets/widgets.h"
@@ -146,80 +146,80 @@ void table_refresh_caches(TableView& tab) {
     for (float w : tab.column_widths) tab.side_width += w;
 }
 
+namespace {
+
+// The header check box and the key column's drop-down, inside the toolbar.
+float table_options_width() {
+    return ImGui::CalcTextSize("Primeira linha é o título").x + ImGui::GetFrameHeight() * 2 +
+           ImGui::CalcTextSize("Coluna-chave:").x + 180.0f + 40.0f;
+}
+
+void table_options(TableView& tab, const Palette& palette, bool& reload, bool& recompute) {
+    ImGui::Dummy(ImVec2(12.0f, 1.0f));
+    ImGui::SameLine(0.0f, 0.0f);
+    ImGui::BeginGroup();
+    ImGui::SetCursorPosY(ImGui::GetCursorPosY() + (46.0f - ImGui::GetFrameHeight()) * 0.5f);
+    if (ImGui::Checkbox("Primeira linha é o título", &tab.first_row_is_header)) reload = true;
+    ImGui::SameLine();
+    ImGui::AlignTextToFramePadding();
+    ImGui::TextUnformatted("Coluna-chave:");
+    ImGui::SameLine();
+    const std::string preview = table_key_label(tab);
+    const ImVec2 at = ImGui::GetCursorScreenPos();
+    const float combo_width = 180.0f;
+    ImGui::SetNextItemWidth(combo_width);
+    if (ImGui::BeginCombo("##chave", "")) {
+        if (ImGui::Selectable(kNoKey, !tab.key_column)) {
+            tab.key_column.reset();
+            recompute = true;
+        }
+        if (tab.tables) {
+            const auto& names = widest_columns(*tab.tables);
+            for (std::size_t i = 0; i < names.size(); ++i) {
+                ImGui::PushID(static_cast<int>(i));
+                const ImVec2 item = ImGui::GetCursorScreenPos();
+                const float item_w = std::max(ImGui::GetContentRegionAvail().x, 1.0f);
+                if (ImGui::Selectable("##coluna", tab.key_column == i)) {
+                    tab.key_column = i;
+                    recompute = true;
+                }
+                const ImVec2 item_max = ImGui::GetItemRectMax();
+                cell_text(ImGui::GetWindowDrawList(), ImVec2(item.x - 4.0f, item.y),
+                          ImVec2(item.x + item_w, item_max.y), names[i], FontFamily::Proportional, 13.0f,
+                          palette[slot::kText], false);
+                ImGui::PopID();
+            }
+        }
+        ImGui::EndCombo();
+    }
+    const float frame_h = ImGui::GetFrameHeight();
+    cell_text(ImGui::GetWindowDrawList(), ImVec2(at.x + 2.0f, at.y),
+              ImVec2(at.x + std::max(combo_width - frame_h, 1.0f), at.y + frame_h), preview,
+              FontFamily::Proportional, 13.0f, palette[slot::kText], false);
+    ImGui::EndGroup();
+}
+
+}  // namespace
+
 void TableView::ui(GuiContext& gui, ViewContext& ctx) {
     const Palette& palette = ctx.palette;
     bool reload = false;
     bool recompute = false;
     {
         const bool has = tables.has_value();
-        ToolbarStrip bar(palette);
-        auto button = [&](int icon, const char* label, bool selected, bool enabled, const char* tip) {
-            bar.place(toolbar_button_width(label));
-            return toolbar_button(palette, static_cast<IconId>(icon), label, selected, enabled, tip);
-        };
-        if (button(1, "Tudo", !differences_only, has, "Todas as linhas")) {
-            differences_only = false;
-            scroll_to_cursor = true;
-        }
-        if (button(2, "Diferenças", differences_only, has, "Só linhas diferentes")) {
-            differences_only = true;
-            scroll_to_cursor = true;
-        }
-        bar.separator();
-        if (button(16, "Anterior", false, has, "Alt+↑")) table_previous_difference(*this);
-        if (button(15, "Próxima", false, has, "Alt+↓")) table_next_difference(*this);
-        bar.separator();
-        if (button(9, "Trocar", false, has, "Trocar os lados")) {
-            std::swap(paths[0], paths[1]);
-            reload = true;
-        }
-        if (button(8, "Recarregar", false, true, "F5")) reload = true;
-
-        const float options = ImGui::CalcTextSize("Primeira linha é o título").x + ImGui::GetFrameHeight() * 2 +
-                              ImGui::CalcTextSize("Coluna-chave:").x + 180.0f + 40.0f;
-        bar.place(12.0f + options);
-        ImGui::Dummy(ImVec2(12.0f, 1.0f));
-        ImGui::SameLine(0.0f, 0.0f);
-        ImGui::BeginGroup();
-        ImGui::SetCursorPosY(ImGui::GetCursorPosY() + (46.0f - ImGui::GetFrameHeight()) * 0.5f);
-        if (ImGui::Checkbox("Primeira linha é o título", &first_row_is_header)) reload = true;
-        ImGui::SameLine();
-        ImGui::AlignTextToFramePadding();
-        ImGui::TextUnformatted("Coluna-chave:");
-        ImGui::SameLine();
-        const std::string preview = table_key_label(*this);
-        const ImVec2 at = ImGui::GetCursorScreenPos();
-        const float combo_width = 180.0f;
-        ImGui::SetNextItemWidth(combo_width);
-        if (ImGui::BeginCombo("##chave", "")) {
-            if (ImGui::Selectable(kNoKey, !key_column)) {
-                key_column.reset();
-                recompute = true;
-            }
-            if (tables) {
-                const auto& names = widest_columns(*tables);
-                for (std::size_t i = 0; i < names.size(); ++i) {
-                    ImGui::PushID(static_cast<int>(i));
-                    const ImVec2 item = ImGui::GetCursorScreenPos();
-                    const float item_w = std::max(ImGui::GetContentRegionAvail().x, 1.0f);
-                    if (ImGui::Selectable("##coluna", key_column == i)) {
-                        key_column = i;
-                        recompute = true;
-                    }
-                    const ImVec2 item_max = ImGui::GetItemRectMax();
-                    cell_text(ImGui::GetWindowDrawList(), ImVec2(item.x - 4.0f, item.y),
-                              ImVec2(item.x + item_w, item_max.y), names[i], FontFamily::Proportional, 13.0f,
-                              palette[slot::kText], false);
-                    ImGui::PopID();
-                }
-            }
-            ImGui::EndCombo();
-        }
-        const float frame_h = ImGui::GetFrameHeight();
-        cell_text(ImGui::GetWindowDrawList(), ImVec2(at.x + 2.0f, at.y),
-                  ImVec2(at.x + std::max(combo_width - frame_h, 1.0f), at.y + frame_h), preview,
-                  FontFamily::Proportional, 13.0f, palette[slot::kText], false);
-        ImGui::EndGroup();
+        std::vector<ToolbarItem> items = row_filter_items(
+            differences_only, scroll_to_cursor, has, [&] { table_previous_difference(*this); },
+            [&] { table_next_difference(*this); });
+        items.insert(items.end(), {
+            {IconId::TwoArrows, "Trocar", "Trocar os lados", false, has,
+             [&] {
+                 std::swap(paths[0], paths[1]);
+                 reload = true;
+             }},
+            {IconId::CircleArrow, "Recarregar", "F5", false, true, [&] { reload = true; }},
+            toolbar_control(12.0f + table_options_width(), [&] { table_options(*this, palette, reload, recompute); }),
+        });
+        toolbar_band_here(palette, items);
     }
     if (file_path_row(gui, palette, paths, "Tabela da esquerda (CSV ou TSV)", "Tabela da direita (CSV ou TSV)") &&
         !paths[0].empty() && !paths[1].empty()) {

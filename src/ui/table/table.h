@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "engine/table.h"
-#include "ui/shell/tab.h"
+#include "ui/core/tab.h"
 #include <memory>
 
 namespace miravel {

@@ -5,7 +5,7 @@
 
 #include <algorithm>
 
-#include "ui/hex/file_view_chrome.h"
+#include "ui/shared/file_view_chrome.h"
 #include "ui/table/table.h"
 #include "ui/widgets/text_pane.h"
 #include "ui/widgets/virtual_list.h"

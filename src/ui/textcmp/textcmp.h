@@ -16,7 +16,7 @@
 #include "engine/textdiff.h"
 #include "engine/textfile.h"
 #include "platform/result.h"
-#include "ui/shell/tab.h"
+#include "ui/core/tab.h"
 #include "ui/textcmp/textcmp_cache.h"
 
 namespace miravel {

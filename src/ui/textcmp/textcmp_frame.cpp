@@ -8,13 +8,13 @@
 #include <algorithm>
 
 #include "settings/config_store.h"
-#include "ui/shell/modal_dialog.h"
+#include "ui/core/modal_dialog.h"
 #include "ui/textcmp/textcmp.h"
 #include "ui/textcmp/textcmp_ui.h"
 #include "ui/widgets/accessibility.h"
 #include "ui/widgets/text_field.h"
 #include "ui/widgets/widget_paint.h"
-#include "ui/textcmp/reload_question.h"
+#include "ui/shared/reload_question.h"
 #include "ui/widgets/toolbar_band.h"
 #include "ui/widgets/widgets.h"
 
@@ -36,8 +36,6 @@ struct ToolItem {
     void (*click)(TextCompareView&, GuiContext&) = nullptr;
 };
 
-IconId icon(int n) { return static_cast<IconId>(n); }
-
 void set_filter(TextCompareView& tab, LineFilter filter) {
     tab.filter = filter;
     tab.context = false;
@@ -48,41 +46,41 @@ std::vector<ToolItem> toolbar_items(const TextCompareView& tab, bool loaded) {
     const bool plain = !tab.context;
     const bool dirty = tab.dirty(0) || tab.dirty(1);
     return {
-        {icon(1), "Tudo", "Filtrar as linhas", plain && tab.filter == LineFilter::All, loaded,
+        {IconId::Lines, "Tudo", "Filtrar as linhas", plain && tab.filter == LineFilter::All, loaded,
          [](TextCompareView& t, GuiContext&) { set_filter(t, LineFilter::All); }},
-        {icon(2), "Diferenças", "Filtrar as linhas", plain && tab.filter == LineFilter::Differences, loaded,
+        {IconId::NotEqual, "Diferenças", "Filtrar as linhas", plain && tab.filter == LineFilter::Differences, loaded,
          [](TextCompareView& t, GuiContext&) { set_filter(t, LineFilter::Differences); }},
-        {icon(3), "Iguais", "Filtrar as linhas", plain && tab.filter == LineFilter::Equal, loaded,
+        {IconId::EqualSign, "Iguais", "Filtrar as linhas", plain && tab.filter == LineFilter::Equal, loaded,
          [](TextCompareView& t, GuiContext&) { set_filter(t, LineFilter::Equal); }},
-        {icon(4), "Contexto", "Diferenças com 3 linhas em volta", tab.context, loaded,
+        {IconId::MiddleLine, "Contexto", "Diferenças com 3 linhas em volta", tab.context, loaded,
          [](TextCompareView& t, GuiContext&) {
              t.context = !t.context;
              t.scroll_to_cursor = true;
          }},
         {},
-        {icon(16), "Anterior", "Diferença anterior (Alt+↑)", false, loaded,
+        {IconId::ArrowUp, "Anterior", "Diferença anterior (Alt+↑)", false, loaded,
          [](TextCompareView& t, GuiContext&) { textcmp_goto_hunk(t, false); }},
-        {icon(15), "Próxima", "Próxima diferença (Alt+↓)", false, loaded,
+        {IconId::ArrowDown, "Próxima", "Próxima diferença (Alt+↓)", false, loaded,
          [](TextCompareView& t, GuiContext&) { textcmp_goto_hunk(t, true); }},
-        {icon(5), "Copiar →", "Copiar o trecho para a direita (Ctrl+→)", false, loaded,
+        {IconId::ArrowRight, "Copiar →", "Copiar o trecho para a direita (Ctrl+→)", false, loaded,
          [](TextCompareView& t, GuiContext&) { textcmp_copy_hunk(t, t.cursor, 1); }},
-        {icon(6), "← Copiar", "Copiar o trecho para a esquerda (Ctrl+←)", false, loaded,
+        {IconId::ArrowLeft, "← Copiar", "Copiar o trecho para a esquerda (Ctrl+←)", false, loaded,
          [](TextCompareView& t, GuiContext&) { textcmp_copy_hunk(t, t.cursor, 0); }},
         {},
-        {icon(12), "Salvar", "Salvar os lados alterados (Ctrl+S)", false, dirty,
+        {IconId::Disk, "Salvar", "Salvar os lados alterados (Ctrl+S)", false, dirty,
          [](TextCompareView& t, GuiContext& g) { textcmp_save_changed_sides(t, g); }},
-        {icon(13), "Desfazer", "Ctrl+Z", false, !tab.undo.empty(),
+        {IconId::UndoArrow, "Desfazer", "Ctrl+Z", false, !tab.undo.empty(),
          [](TextCompareView& t, GuiContext&) { textcmp_undo(t); }},
-        {icon(14), "Refazer", "Ctrl+Y", false, !tab.redo.empty(),
+        {IconId::RedoArrow, "Refazer", "Ctrl+Y", false, !tab.redo.empty(),
          [](TextCompareView& t, GuiContext&) { textcmp_redo(t); }},
         {},
-        {icon(20), "Regras", "O que conta como diferença", false, true,
+        {IconId::Sliders, "Regras", "O que conta como diferença", false, true,
          [](TextCompareView& t, GuiContext&) { t.edited_rules = t.rules; }},
-        {icon(9), "Trocar", "Trocar os lados", false, loaded,
+        {IconId::TwoArrows, "Trocar", "Trocar os lados", false, loaded,
          [](TextCompareView& t, GuiContext&) { textcmp_swap_sides(t); }},
-        {icon(8), "Recarregar", "Ler os arquivos novamente (F5)", false, true,
+        {IconId::CircleArrow, "Recarregar", "Ler os arquivos novamente (F5)", false, true,
          [](TextCompareView& t, GuiContext&) { textcmp_reload(t); }},
-        {icon(19), "Relatório", "Salvar em HTML ou texto", false, loaded,
+        {IconId::Page, "Relatório", "Salvar em HTML ou texto", false, loaded,
          [](TextCompareView& t, GuiContext& g) { textcmp_write_report(t, g); }},
     };
 }
@@ -97,7 +95,7 @@ float textcmp_toolbar(TextCompareView& tab, GuiContext& gui, const Palette& pale
             continue;
         }
         const auto click = item.click;
-        band.push_back({static_cast<int>(item.icon), item.label, item.tooltip, item.selected, item.enabled,
+        band.push_back({item.icon, item.label, item.tooltip, item.selected, item.enabled,
                         [&tab, &gui, click] { click(tab, gui); }});
     }
     return toolbar_band(palette, band, origin, width);

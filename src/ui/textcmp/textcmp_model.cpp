@@ -4,7 +4,7 @@
 #include <utility>
 
 #include "engine/unicode.h"
-#include "ui/shell/sessions.h"
+#include "ui/core/sessions.h"
 #include "ui/textcmp/textcmp.h"
 #include "ui/textcmp/textcmp_find.h"
 

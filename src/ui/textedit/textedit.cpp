@@ -8,7 +8,7 @@
 
 #include "engine/crlf.h"
 #include "platform/fs.h"
-#include "ui/shell/sessions.h"
+#include "ui/core/sessions.h"
 #include "ui/widgets/widgets.h"
 
 namespace miravel {

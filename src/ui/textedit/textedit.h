@@ -8,7 +8,7 @@
 #include <string>
 
 #include "engine/textfile.h"
-#include "ui/shell/tab.h"
+#include "ui/core/tab.h"
 
 namespace miravel {
 

@@ -8,19 +8,17 @@
 
 #include "engine/text_labels.h"
 #include "settings/config_store.h"
-#include "ui/shell/modal_dialog.h"
+#include "ui/core/modal_dialog.h"
 #include "ui/textedit/textedit.h"
 #include "ui/textedit/textedit_questions.h"
 #include "ui/widgets/text_field.h"
+#include "ui/widgets/toolbar_band.h"
 #include "ui/widgets/widgets.h"
 
 namespace miravel {
 
 namespace {
 
-constexpr float kMarginX = 8.0f;
-constexpr float kMarginY = 3.0f;
-constexpr float kButtonHeight = 46.0f;
 constexpr float kMinRows = 30.0f;
 
 struct Requests {
@@ -29,17 +27,12 @@ struct Requests {
 };
 
 void toolbar(TextEditView& tab, const Palette& palette, Requests& req) {
-    const ImVec2 origin = ImGui::GetCursorScreenPos();
-    const float width = std::max(ImGui::GetContentRegionAvail().x, 1.0f);
-    const float height = kButtonHeight + kMarginY * 2;
-    ImGui::GetWindowDrawList()->AddRectFilled(origin, ImVec2(origin.x + width, origin.y + height),
-                                              palette.u32(slot::kFaint));
-    ImGui::SetCursorScreenPos(ImVec2(origin.x + kMarginX, origin.y + kMarginY));
-    if (toolbar_button(palette, static_cast<IconId>(12), "Salvar", false, tab.loaded, "Ctrl+S")) req.save = true;
-    ImGui::SetCursorScreenPos(ImVec2(origin.x + kMarginX + toolbar_button_width("Salvar") + 2.0f, origin.y + kMarginY));
-    if (toolbar_button(palette, static_cast<IconId>(8), "Recarregar", false, !tab.path.empty(), "F5")) req.reload = true;
-    ImGui::SetCursorScreenPos(ImVec2(origin.x, origin.y + height));
-    ImGui::Dummy(ImVec2(width, 0.0f));
+    toolbar_band_here(palette,
+                      {
+                          {IconId::Disk, "Salvar", "Ctrl+S", false, tab.loaded, [&] { req.save = true; }},
+                          {IconId::CircleArrow, "Recarregar", "F5", false, !tab.path.empty(), [&] { req.reload = true; }},
+                      },
+                      ToolbarWrap::No);
 }
 
 void path_row(TextEditView& tab, GuiContext& gui, ViewContext& ctx) {

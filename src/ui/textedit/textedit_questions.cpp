@@ -2,7 +2,7 @@
 
 #include <imgui.h>
 
-#include "ui/shell/modal_dialog.h"
+#include "ui/core/modal_dialog.h"
 
 namespace miravel {
 

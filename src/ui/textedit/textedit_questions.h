@@ -6,7 +6,7 @@
 #include <optional>
 
 #include "platform/gui_context.h"
-#include "ui/textcmp/reload_question.h"
+#include "ui/shared/reload_question.h"
 
 namespace miravel {
 

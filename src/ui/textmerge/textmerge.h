@@ -11,7 +11,7 @@
 
 #include "engine/merge3.h"
 #include "engine/textfile.h"
-#include "ui/shell/tab.h"
+#include "ui/core/tab.h"
 #include <memory>
 
 namespace miravel {

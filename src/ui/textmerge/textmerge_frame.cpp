@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "ui/shell/modal_dialog.h"
+#include "ui/core/modal_dialog.h"
 #include "ui/textmerge/textmerge.h"
 #include "ui/widgets/accessibility.h"
 #include "ui/widgets/text_field.h"
@@ -27,8 +27,8 @@ constexpr float kSplitter = 4.0f;
 constexpr float kMinPanel = 90.0f;
 
 struct ToolItem {
-    int icon = 0;  // 0: a separator
-    const char* label = "";
+    IconId icon = IconId::House;
+    const char* label = nullptr;  // null: a separator
     const char* tooltip = "";
     bool selected = false;
     bool enabled = false;
@@ -43,24 +43,24 @@ enum Action {
 std::vector<ToolItem> toolbar_items(const TextMergeView& tab, bool loaded) {
     const bool all = tab.filter == TextMergeFilter::All;
     return {
-        {1, "Tudo", "Mostrar todas as linhas", all, loaded, kAll},
-        {2, "Mudanças", "Mostrar só o que mudou", !all, loaded, kChanges},
+        {IconId::Lines, "Tudo", "Mostrar todas as linhas", all, loaded, kAll},
+        {IconId::NotEqual, "Mudanças", "Mostrar só o que mudou", !all, loaded, kChanges},
         {},
-        {16, "Conflito ant.", "Alt+↑", false, loaded, kPrevConflict},
-        {15, "Próx. conflito", "Alt+↓", false, loaded, kNextConflict},
-        {4, "Próx. mudança", "Ir para a próxima mudança", false, loaded, kNextChange},
+        {IconId::ArrowUp, "Conflito ant.", "Alt+↑", false, loaded, kPrevConflict},
+        {IconId::ArrowDown, "Próx. conflito", "Alt+↓", false, loaded, kNextConflict},
+        {IconId::MiddleLine, "Próx. mudança", "Ir para a próxima mudança", false, loaded, kNextChange},
         {},
-        {24, "Usar esquerda", "Ctrl+1", false, loaded, kLeft},
-        {25, "Usar base", "Ctrl+2", false, loaded, kBase},
-        {26, "Usar direita", "Ctrl+3", false, loaded, kRight},
-        {10, "E depois D", "Manter os dois: esquerda primeiro", false, loaded, kLeftRight},
-        {9, "D depois E", "Manter os dois: direita primeiro", false, loaded, kRightLeft},
-        {18, "Editar trecho", "Escrever o resultado deste trecho", false, loaded, kEdit},
+        {IconId::LetterE, "Usar esquerda", "Ctrl+1", false, loaded, kLeft},
+        {IconId::LetterB, "Usar base", "Ctrl+2", false, loaded, kBase},
+        {IconId::LetterD, "Usar direita", "Ctrl+3", false, loaded, kRight},
+        {IconId::BoxPlus, "E depois D", "Manter os dois: esquerda primeiro", false, loaded, kLeftRight},
+        {IconId::TwoArrows, "D depois E", "Manter os dois: direita primeiro", false, loaded, kRightLeft},
+        {IconId::Pencil, "Editar trecho", "Escrever o resultado deste trecho", false, loaded, kEdit},
         {},
-        {12, "Salvar saída", "Ctrl+S", false, loaded, kSave},
-        {13, "Desfazer", "Ctrl+Z", false, !tab.undo.empty(), kUndo},
-        {14, "Refazer", "Ctrl+Y", false, !tab.redo.empty(), kRedo},
-        {8, "Recarregar", "F5", false, true, kReload},
+        {IconId::Disk, "Salvar saída", "Ctrl+S", false, loaded, kSave},
+        {IconId::UndoArrow, "Desfazer", "Ctrl+Z", false, !tab.undo.empty(), kUndo},
+        {IconId::RedoArrow, "Refazer", "Ctrl+Y", false, !tab.redo.empty(), kRedo},
+        {IconId::CircleArrow, "Recarregar", "F5", false, true, kReload},
     };
 }
 
@@ -99,7 +99,7 @@ void textmerge_toolbar(TextMergeView& tab, GuiContext& gui, const Palette& palet
     const float width = std::max(ImGui::GetContentRegionAvail().x, 1.0f);
     std::vector<ToolbarItem> band;
     for (const ToolItem& item : toolbar_items(tab, loaded)) {
-        if (!item.icon) {
+        if (!item.label) {
             band.push_back({});
             continue;
         }

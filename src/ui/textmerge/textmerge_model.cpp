@@ -7,7 +7,7 @@
 #include "engine/errortext.h"
 #include "platform/dirs.h"
 #include "platform/path.h"
-#include "ui/shell/sessions.h"
+#include "ui/core/sessions.h"
 #include "ui/textmerge/textmerge.h"
 #include "ui/widgets/widgets.h"
 

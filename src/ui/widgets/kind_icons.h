@@ -9,7 +9,7 @@
 #include <cstdint>
 
 #include "settings/records.h"
-#include "ui/shell/theme.h"
+#include "ui/core/theme.h"
 
 namespace miravel {
 

@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "engine/textdiff.h"
-#include "ui/shell/fonts.h"
-#include "ui/shell/theme.h"
+#include "ui/core/fonts.h"
+#include "ui/core/theme.h"
 
 namespace miravel {
 

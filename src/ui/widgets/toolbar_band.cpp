@@ -15,6 +15,7 @@ constexpr float kGap = 2.0f;
 constexpr float kSeparatorWidth = 7.0f;
 
 float item_width(const ToolbarItem& item) {
+    if (item.control) return std::max(item.control_width, 1.0f);
     return item.label ? toolbar_button_width(item.label) : kSeparatorWidth;
 }
 
@@ -50,8 +51,12 @@ float toolbar_band(const Palette& palette, const std::vector<ToolbarItem>& items
             y += kButtonHeight + kGap;
         }
         ImGui::SetCursorScreenPos(ImVec2(x, y));
-        if (item.label) {
-            if (toolbar_button(palette, static_cast<IconId>(item.icon), item.label, item.selected, item.enabled,
+        if (item.control) {
+            ImGui::BeginGroup();
+            item.control();
+            ImGui::EndGroup();
+        } else if (item.label) {
+            if (toolbar_button(palette, item.icon, item.label, item.selected, item.enabled,
                                item.tooltip ? item.tooltip : ""))
                 clicked = &item;
         } else {
@@ -63,6 +68,14 @@ float toolbar_band(const Palette& palette, const std::vector<ToolbarItem>& items
     ImGui::PopClipRect();
     if (clicked && clicked->click) clicked->click();
     ImGui::SetCursorScreenPos(ImVec2(origin.x, end.y));
+    return height;
+}
+
+float toolbar_band_here(const Palette& palette, const std::vector<ToolbarItem>& items, ToolbarWrap wrap) {
+    const ImVec2 origin = ImGui::GetCursorScreenPos();
+    const float width = std::max(ImGui::GetContentRegionAvail().x, 1.0f);
+    const float height = toolbar_band(palette, items, origin, width, wrap);
+    ImGui::Dummy(ImVec2(width, 0.0f));
     return height;
 }
 

@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <string_view>
 
-#include "ui/shell/theme.h"
+#include "ui/core/theme.h"
 
 namespace miravel {
 

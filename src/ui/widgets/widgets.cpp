@@ -13,7 +13,7 @@
 #include "platform/path.h"
 #include "ui/widgets/accessibility.h"
 #include "ui/widgets/text_field.h"
-#include "ui/shell/modal_dialog.h"
+#include "ui/core/modal_dialog.h"
 #include "ui/widgets/widget_paint.h"
 
 namespace miravel {

@@ -16,8 +16,8 @@
 #include "platform/gui_context.h"
 #include "platform/keys.h"
 #include "ui/widgets/kind_icons.h"
-#include "ui/shell/tab.h"
-#include "ui/shell/theme.h"
+#include "ui/core/tab.h"
+#include "ui/core/theme.h"
 
 namespace miravel {
 

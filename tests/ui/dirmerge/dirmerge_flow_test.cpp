@@ -11,7 +11,7 @@
 #include "support/test_support.h"
 #include "ui/dirmerge/dirmerge.h"
 #include "ui/harness.h"
-#include "ui/shell/sessions.h"
+#include "ui/core/sessions.h"
 #include "ui/widgets/accessibility.h"
 
 namespace miravel {

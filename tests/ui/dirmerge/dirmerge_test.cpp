@@ -12,7 +12,7 @@
 #include "platform/fs.h"
 #include "platform/trash_home.h"
 #include "support/test_support.h"
-#include "ui/shell/sessions.h"
+#include "ui/core/sessions.h"
 #include "ui/widget_frame.h"
 
 namespace fs = std::filesystem;

@@ -10,7 +10,7 @@
 #include "support/test_support.h"
 #include "ui/folder/folder_model.h"
 #include "ui/harness.h"
-#include "ui/shell/sessions.h"
+#include "ui/core/sessions.h"
 
 namespace miravel {
 namespace {

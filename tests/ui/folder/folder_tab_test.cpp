@@ -15,7 +15,7 @@
 #include "ui/harness.h"
 #include "ui/widget_frame.h"
 #include <imgui_internal.h>
-#include "ui/shell/sessions.h"
+#include "ui/core/sessions.h"
 #include "ui/widgets/accessibility.h"
 
 namespace miravel {

@@ -7,7 +7,7 @@
 #include "support/test_support.h"
 #include "ui/hex/hex.h"
 #include "ui/hex/hex_model.h"
-#include "ui/shell/sessions.h"
+#include "ui/core/sessions.h"
 #include "ui/widgets/virtual_list.h"
 #include "ui/widget_frame.h"
 #include "ui/widgets/accessibility.h"

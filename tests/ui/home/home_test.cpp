@@ -9,7 +9,7 @@
 #include "ui/widgets/accessibility.h"
 #include "ui/harness.h"
 #include "ui/home/session_row.h"
-#include "ui/shell/sessions.h"
+#include "ui/core/sessions.h"
 #include "ui/widget_frame.h"
 
 namespace miravel {

@@ -4,7 +4,7 @@
 #include "support/test_support.h"
 #include "ui/harness.h"
 #include "ui/picture/picture.h"
-#include "ui/shell/sessions.h"
+#include "ui/core/sessions.h"
 #include "ui/widgets/accessibility.h"
 
 namespace miravel {

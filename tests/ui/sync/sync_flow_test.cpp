@@ -10,7 +10,7 @@
 #include "platform/trash_home.h"
 #include "support/test_support.h"
 #include "ui/harness.h"
-#include "ui/shell/sessions.h"
+#include "ui/core/sessions.h"
 #include "ui/sync/sync.h"
 #include "ui/widgets/accessibility.h"
 

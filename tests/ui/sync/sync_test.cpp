@@ -10,8 +10,8 @@
 
 #include "platform/trash_home.h"
 #include "support/test_support.h"
-#include "ui/folder/file_operation.h"
-#include "ui/shell/sessions.h"
+#include "ui/shared/file_operation.h"
+#include "ui/core/sessions.h"
 #include "ui/widget_frame.h"
 
 namespace fs = std::filesystem;

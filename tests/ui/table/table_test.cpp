@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "support/test_support.h"
-#include "ui/shell/sessions.h"
+#include "ui/core/sessions.h"
 #include "ui/widgets/virtual_list.h"
 #include "ui/table/table.h"
 #include "ui/widget_frame.h"

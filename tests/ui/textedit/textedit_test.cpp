@@ -29,7 +29,7 @@ Session edit_session(const std::string& path) {
     return s;
 }
 
-// The tab opened on a file as the shell opens it with a start request.
+// The tab opened on a file as the application opens it with a start request.
 std::unique_ptr<TextEditView> opened(const std::string& path) {
     auto tab = std::make_unique<TextEditView>(edit_session(path), true);
     textedit_open(*tab);
@@ -112,7 +112,7 @@ TEST(Editor, ANewTextIsSavedWhereTheDialogSays) {
     TextEditView tab(edit_session(""), false);
     tab.buffer = "novo\n";
     test::DialogGui gui;
-    // Cancelled: nothing written, success, also for the shell's save.
+    // Cancelled: nothing written, success, also for the application's save.
     EXPECT_TRUE(tab.save_pending(gui).ok());
     ASSERT_EQ(gui.calls.size(), 1u);
     EXPECT_EQ(gui.calls[0].suggested_name, "sem-nome.txt");
@@ -155,7 +155,7 @@ TEST(Editor, AFileChangedOnDiskIsNotOverwrittenWithoutAsking) {
     EXPECT_EQ(read_file(d.file("f.txt")), "meu de novo\n");
 }
 
-// The tab drawn in a window of its own, as the shell draws it.
+// The tab drawn in a window of its own, as the application draws it.
 class EditorFrame : public ::testing::Test {
 protected:
     WidgetFrame::Body body() {

@@ -5,7 +5,7 @@
 
 #include "support/test_support.h"
 #include "ui/harness.h"
-#include "ui/shell/sessions.h"
+#include "ui/core/sessions.h"
 #include "ui/textmerge/textmerge.h"
 #include "ui/widgets/accessibility.h"
 

@@ -8,8 +8,8 @@
 
 #include "ui/harness.h"
 #include "ui/home/home.h"
-#include "ui/shell/sessions.h"
-#include "ui/shell/tabstrip.h"
+#include "ui/core/sessions.h"
+#include "ui/app/tabstrip.h"
 #include "ui/widget_frame.h"
 #include "ui/widgets/text_field.h"
 #include "ui/widgets/text_pane.h"

@@ -8,7 +8,7 @@
 
 #include "support/test_support.h"
 #include "ui/widgets/accessibility.h"
-#include "ui/shell/modal_dialog.h"
+#include "ui/core/modal_dialog.h"
 #include "ui/widget_frame.h"
 
 namespace miravel {

@@ -1,0 +1,43 @@
+#pragma once
+// Functions on sessions and kinds shared by the application and every tab.
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "settings/records.h"
+
+namespace miravel {
+
+// "Comparar pastas", "Mesclar pastas", ...
+const char* kind_label(SessionKind kind);
+// 2, 3, 2, 2, 3, 2, 2, 2, 1 in SessionKind order.
+std::size_t kind_slot_count(SessionKind kind);
+
+// The display name of each non-empty path: its last component, or the whole
+// text for a root or a path ending in "..".
+std::vector<std::string> path_display_names(const std::vector<std::string>& paths);
+
+// The default title of a tab: one name, or the first and last joined by " ↔ ";
+// the kind's label when no path is filled.
+std::string session_title(const Session& session);
+
+// An empty session of a kind, with the kind's number of path slots.
+Session session_for_kind(SessionKind kind);
+
+// The kind a list of paths calls for, looking at the file system.
+SessionKind detect_session_kind(const std::vector<std::string>& paths);
+
+// Slot i of a session's paths; a missing slot is an empty text.
+const std::string& session_slot(const Session& session, std::size_t i);
+
+// The title of the views that show a session's name: the name when it is
+// set, else the default title, after `word` (such as "Mesclar") when given,
+// also before a kind's label ("Mesclar Mesclar pastas", "Mesclar Mesclar texto").
+std::string named_view_title(const Session& session, const char* word = nullptr);
+
+// A session of the detected kind with the paths in its slots (and the fourth
+// path as output).
+Session session_from_paths(const std::vector<std::string>& paths);
+
+}  // namespace miravel
