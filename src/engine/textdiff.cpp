@@ -714,14 +714,22 @@ CharDiff diff_chars(std::string_view left, std::string_view right, DiffDeadline 
         }
         return c;
     };
-    const Chars l = list(left), r = list(right);
-
+    // Counted before listing: a line of millions of characters would
+    // otherwise take twelve bytes a character only to be marked whole.
+    const auto longer_than_cap = [](std::string_view s) {
+        if (s.size() <= kCharDiffMaxChars) return false;
+        std::size_t count = 0;
+        for (std::size_t pos = 0; pos < s.size(); decode_at(s, pos))
+            if (++count > kCharDiffMaxChars) return true;
+        return false;
+    };
     CharDiff out;
-    if (l.cps.size() > kCharDiffMaxChars || r.cps.size() > kCharDiffMaxChars) {
+    if (longer_than_cap(left) || longer_than_cap(right)) {
         out.left.push_back({0, left.size()});
         out.right.push_back({0, right.size()});
         return out;
     }
+    const Chars l = list(left), r = list(right);
     const auto add = [](std::vector<ByteRange>& ranges, std::size_t start, std::size_t end) {
         if (!ranges.empty() && start <= ranges.back().end + kCharRangeJoinGap) ranges.back().end = end;
         else ranges.push_back({start, end});

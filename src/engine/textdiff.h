@@ -24,9 +24,35 @@ inline constexpr std::size_t kMaxAlignedPairs = 40000;
 
 enum class TextRowKind : std::uint8_t { Equal, Minor, Changed, LeftOnly, RightOnly };
 
+// A line number of one side of a row, or none: an optional line index in
+// four bytes, so that the rows of a text of millions of lines stay small.
+// Texts are read up to 40 MiB, far below 2^32 lines.
+class RowLine {
+public:
+    constexpr RowLine() = default;
+    constexpr RowLine(std::nullopt_t) {}
+    constexpr RowLine(std::size_t line) : value_(static_cast<std::uint32_t>(line)) {}
+    constexpr RowLine(std::optional<std::size_t> line) : value_(line ? static_cast<std::uint32_t>(*line) : kNone) {}
+
+    constexpr bool has_value() const { return value_ != kNone; }
+    constexpr explicit operator bool() const { return has_value(); }
+    constexpr std::size_t operator*() const { return value_; }
+    constexpr std::size_t value_or(std::size_t other) const { return has_value() ? value_ : other; }
+    constexpr operator std::optional<std::size_t>() const {
+        return has_value() ? std::optional<std::size_t>(value_) : std::nullopt;
+    }
+    constexpr bool operator==(const RowLine&) const = default;
+    friend constexpr bool operator==(const RowLine& a, std::size_t b) { return a.has_value() && *a == b; }
+    friend constexpr bool operator==(const RowLine& a, std::nullopt_t) { return !a.has_value(); }
+
+private:
+    static constexpr std::uint32_t kNone = 0xFFFFFFFFu;
+    std::uint32_t value_ = kNone;
+};
+
 struct TextRow {
-    std::optional<std::size_t> left;
-    std::optional<std::size_t> right;
+    RowLine left;
+    RowLine right;
     TextRowKind kind = TextRowKind::Equal;
 
     bool operator==(const TextRow&) const = default;

@@ -31,18 +31,25 @@ std::vector<DisplayEntry> textcmp_display_list(const std::vector<TextRow>& rows,
             shown[i] = show ? 1 : 0;
         }
     }
+    // Counted first so that the list is allocated once, at its size.
+    std::size_t count = 0;
+    for (std::size_t i = 0; i < n; ++i)
+        if (shown[i]) count += (i > 0 && !shown[i - 1]) ? 2 : 1;
+    if (n > 0 && !shown[n - 1]) ++count;
     std::vector<DisplayEntry> entries;
+    entries.reserve(count);
+    const auto u32 = [](std::size_t v) { return static_cast<std::uint32_t>(v); };
     std::size_t hidden = 0;
     for (std::size_t i = 0; i < n; ++i) {
         if (shown[i]) {
-            if (hidden) entries.push_back({DisplayEntry::Kind::Hidden, hidden});
+            if (hidden) entries.push_back({DisplayEntry::Kind::Hidden, u32(hidden)});
             hidden = 0;
-            entries.push_back({DisplayEntry::Kind::Row, i});
+            entries.push_back({DisplayEntry::Kind::Row, u32(i)});
         } else {
             ++hidden;
         }
     }
-    if (hidden) entries.push_back({DisplayEntry::Kind::Hidden, hidden});
+    if (hidden) entries.push_back({DisplayEntry::Kind::Hidden, u32(hidden)});
     return entries;
 }
 

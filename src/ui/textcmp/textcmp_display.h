@@ -37,7 +37,9 @@ std::optional<Hunk> hunk_at(const std::vector<Hunk>& hunks, std::size_t row);
 struct DisplayEntry {
     enum class Kind : std::uint8_t { Row, Hidden };
     Kind kind = Kind::Row;
-    std::size_t value = 0;  // the row index, or the number of hidden rows
+    // The row index, or the number of hidden rows: four bytes hold any
+    // text that can be read, and keep the list of millions of rows small.
+    std::uint32_t value = 0;
 
     bool operator==(const DisplayEntry&) const = default;
 };

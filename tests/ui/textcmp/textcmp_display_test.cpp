@@ -20,8 +20,8 @@ std::vector<TextRow> rows_of(std::initializer_list<K> kinds) {
     return rows;
 }
 
-E row(std::size_t i) { return {E::Kind::Row, i}; }
-E hidden(std::size_t n) { return {E::Kind::Hidden, n}; }
+E row(std::uint32_t i) { return {E::Kind::Row, i}; }
+E hidden(std::uint32_t n) { return {E::Kind::Hidden, n}; }
 
 TEST(TextCompareDisplay, ContextShowsThreeRowsAroundEachDifference) {
     std::vector<TextRow> rows(21, TextRow{0, 0, K::Equal});
