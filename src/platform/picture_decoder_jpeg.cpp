@@ -6,8 +6,12 @@
 #include <cstddef>
 #include <cstdio>
 #include <memory>
+#include <optional>
+#include <vector>
 
 #include <jpeglib.h>
+// After jpeglib.h, which it needs.
+#include <jerror.h>
 
 #include "platform/picture_decoder.h"
 
@@ -43,6 +47,23 @@ void jpeg_fail(j_common_ptr cinfo) {
 
 void jpeg_quiet(j_common_ptr) {}
 
+// libjpeg goes on past missing or broken data with a warning, filling in
+// grey; such a picture is damaged. Bytes left over after a complete scan,
+// and odd values in optional segments, cost no pixel: those pass.
+void jpeg_warning(j_common_ptr cinfo, int level) {
+    if (level >= 0) return;  // trace messages
+    switch (cinfo->err->msg_code) {
+        case JWRN_HIT_MARKER:
+        case JWRN_HUFF_BAD_CODE:
+        case JWRN_ARITH_BAD_CODE:
+        case JWRN_JPEG_EOF:
+        case JWRN_MUST_RESYNC:
+        case JWRN_BOGUS_PROGRESSION:
+        case JWRN_NOT_SEQUENTIAL: jpeg_fail(cinfo); break;
+        default: break;
+    }
+}
+
 void source_init(j_decompress_ptr) {}
 
 boolean source_fill(j_decompress_ptr cinfo) {
@@ -53,13 +74,11 @@ boolean source_fill(j_decompress_ptr cinfo) {
         std::longjmp(s->jump, 1);
     }
     if (got == 0) {
-        // A cut file ends as if its data were complete, as decoders do.
-        s->buffer[0] = 0xFF;
-        s->buffer[1] = JPEG_EOI;
-        got = 2;
-    } else {
-        s->pos += static_cast<std::uint64_t>(got);
+        // Pretending the data were complete would give a picture half grey.
+        std::snprintf(s->message, sizeof s->message, "JPEG: o arquivo termina antes do fim da imagem");
+        std::longjmp(s->jump, 1);
     }
+    s->pos += static_cast<std::uint64_t>(got);
     s->source.next_input_byte = s->buffer;
     s->source.bytes_in_buffer = static_cast<std::size_t>(got);
     return TRUE;
@@ -103,27 +122,46 @@ void cmyk_to_rgba(const JSAMPLE* in, std::uint8_t* out, std::uint32_t width, boo
     }
 }
 
-// Nothing here needs destroying when libjpeg jumps back.
-bool jpeg_run(JpegState* s, jpeg_decompress_struct* cinfo, const PictureHeader* expected, RgbaRows* rows,
-              JSAMPLE* cmyk_row, bool* wrong_size) {
+// Huffman coding spends at least one bit on every 8 x 8 block of the
+// full-resolution component, even in a flat picture; a header claiming more
+// blocks than that is a lie, refused before any room is made for it.
+// Arithmetic coding packs a flat picture into almost nothing, so it has no
+// such bound.
+bool data_can_fill(const jpeg_decompress_struct& cinfo, std::uint64_t file_bytes) {
+    if (cinfo.arith_code) return true;
+    const std::uint64_t blocks =
+        ((std::uint64_t{cinfo.image_width} + 7) / 8) * ((std::uint64_t{cinfo.image_height} + 7) / 8);
+    return blocks <= file_bytes * 8;
+}
+
+// Nothing here needs destroying when libjpeg jumps back; the rows and the
+// CMYK row belong to the caller.
+bool jpeg_run(JpegState* s, jpeg_decompress_struct* cinfo, const PictureHeader* expected,
+              std::optional<RgbaRows>* rows, std::vector<JSAMPLE>* cmyk_row, const char** refusal) {
     if (setjmp(s->jump)) return false;
     jpeg_read_header(cinfo, TRUE);
     if (cinfo->image_width != expected->width || cinfo->image_height != expected->height) {
-        *wrong_size = true;
+        *refusal = "o decodificador deu outro tamanho";
+        return false;
+    }
+    if (!data_can_fill(*cinfo, s->window->length)) {
+        *refusal = "JPEG: dados de menos para o tamanho declarado";
         return false;
     }
     const bool cmyk = cinfo->jpeg_color_space == JCS_CMYK || cinfo->jpeg_color_space == JCS_YCCK;
     cinfo->out_color_space = cmyk ? JCS_CMYK : JCS_EXT_RGBA;
     jpeg_start_decompress(cinfo);
     if (cinfo->output_width != expected->width || cinfo->output_height != expected->height) {
-        *wrong_size = true;
+        *refusal = "o decodificador deu outro tamanho";
         return false;
     }
+    rows->emplace(expected->width, expected->height);
+    if (cmyk) cmyk_row->resize(std::size_t{expected->width} * 4);
     while (cinfo->output_scanline < cinfo->output_height) {
-        std::uint8_t* row = rows->next_row();
-        JSAMPROW target = cmyk ? cmyk_row : row;
+        std::uint8_t* row = (*rows)->next_row();
+        JSAMPROW target = cmyk ? cmyk_row->data() : row;
         if (jpeg_read_scanlines(cinfo, &target, 1) != 1) return false;
-        if (cmyk) cmyk_to_rgba(cmyk_row, row, expected->width, cinfo->saw_Adobe_marker);
+        if (cmyk) cmyk_to_rgba(cmyk_row->data(), row, expected->width, cinfo->saw_Adobe_marker);
     }
     jpeg_finish_decompress(cinfo);
     return true;
@@ -138,6 +176,7 @@ Result<RgbaImage, PictureError> decode_jpeg(const Window& w, const PictureHeader
     cinfo.err = jpeg_std_error(&s->error);
     s->error.error_exit = jpeg_fail;
     s->error.output_message = jpeg_quiet;
+    s->error.emit_message = jpeg_warning;
     s->window = &w;
     if (setjmp(s->jump)) return damaged(s->message);
     jpeg_create_decompress(&cinfo);
@@ -152,14 +191,14 @@ Result<RgbaImage, PictureError> decode_jpeg(const Window& w, const PictureHeader
     s->progress.progress_monitor = count_scans;
     cinfo.progress = &s->progress;
 
-    RgbaRows rows(expected.width, expected.height);
-    std::vector<JSAMPLE> cmyk_row(std::size_t{expected.width} * 4);
-    bool wrong_size = false;
-    const bool ok = jpeg_run(s, &cinfo, &expected, &rows, cmyk_row.data(), &wrong_size);
+    std::optional<RgbaRows> rows;
+    std::vector<JSAMPLE> cmyk_row;
+    const char* refusal = nullptr;
+    const bool ok = jpeg_run(s, &cinfo, &expected, &rows, &cmyk_row, &refusal);
     jpeg_destroy_decompress(&cinfo);
-    if (wrong_size) return damaged("o decodificador deu outro tamanho");
+    if (refusal) return damaged(refusal);
     if (!ok) return damaged(s->message[0] ? s->message : "JPEG: dados incompletos");
-    return rows.finish();
+    return rows->finish();
 }
 
 }  // namespace miravel::picture_io

@@ -59,7 +59,7 @@ LoadedConfig load_config(const std::string& path) {
         if (content.error().kind == IoErrorKind::NotFound) return loaded;
         loaded.message = fmt::format("Não foi possível ler as preferências: {}", describe_io_error(content.error()));
         // What is there may be perfectly good settings we just could not read.
-        loaded.keep_file = true;
+        loaded.keep_file = content.error();
         return loaded;
     }
 
@@ -78,7 +78,7 @@ LoadedConfig load_config(const std::string& path) {
             "O arquivo de preferências estava danificado e não foi possível guardar uma cópia em {}: {}. "
             "Ele não será substituído enquanto o programa estiver aberto.",
             backup, describe_io_error(copied.error()));
-        loaded.keep_file = true;
+        loaded.keep_file = copied.error();
         return loaded;
     }
     loaded.message = fmt::format("O arquivo de preferências estava danificado. Uma cópia foi guardada em {}.", backup);

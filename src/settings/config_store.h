@@ -17,9 +17,10 @@ std::optional<std::string> config_dir();
 struct LoadedConfig {
     Config config;
     std::optional<std::string> message;  // shown titled "Preferências"
-    // The file exists but must not be replaced during this run (it could not
-    // be read, or it is damaged and could not be copied aside).
-    bool keep_file = false;
+    // Set when the file must not be replaced during this run (it could not be
+    // read, or it is damaged and could not be copied aside): the reason, which
+    // every save of the run then reports.
+    std::optional<IoError> keep_file;
 };
 
 LoadedConfig load_config(const std::string& path);

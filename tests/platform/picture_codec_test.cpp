@@ -4,9 +4,13 @@
 
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <functional>
 
 #include "platform/picture_fixtures.h"
 #include "support/test_support.h"
@@ -62,9 +66,9 @@ Picture grey_with_alpha(const Picture& p) {
 }
 
 // Two colours per channel, as lossless WebP fixtures allow.
-Picture two_valued() {
-    Picture p{3, 2, {}};
-    for (int i = 0; i < 6; ++i) {
+Picture two_valued(std::uint32_t width = 3, std::uint32_t height = 2) {
+    Picture p{width, height, {}};
+    for (std::uint32_t i = 0; i < width * height; ++i) {
         p.pixels.push_back(Rgba{static_cast<std::uint8_t>(i & 1 ? 250 : 3), static_cast<std::uint8_t>(i & 2 ? 77 : 160),
                                 static_cast<std::uint8_t>(i & 4 ? 9 : 201), static_cast<std::uint8_t>(i == 5 ? 40 : 255)});
     }
@@ -111,6 +115,7 @@ TEST(PictureCodec, DecodesEveryFormatToRgba) {
         {"webp", test::webp_lossless(two_valued()), two_valued(), 0, PictureFormat::Webp},
         {"jpeg grey", test::jpeg_flat(blocks(true), true), blocks(true), 1, PictureFormat::Jpeg},
         {"jpeg colour", test::jpeg_flat(blocks(false), false), blocks(false), 3, PictureFormat::Jpeg},
+        {"jpeg progressive", test::jpeg_flat(blocks(false), false, true), blocks(false), 3, PictureFormat::Jpeg},
         {"ico bitmap", test::ico_bitmap(alpha), alpha, 0, PictureFormat::Ico},
         {"ico png", test::ico_png(alpha), alpha, 0, PictureFormat::Ico},
         {"ico largest entry", test::ico_two_entries(test::pattern(2, 2), alpha), alpha, 0, PictureFormat::Ico},
@@ -249,6 +254,39 @@ long peak_rss_kib() {
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     return usage.ru_maxrss;
+}
+
+// Reserved memory too, touched or not.
+long peak_address_space_kib() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.starts_with("VmPeak:")) return std::atol(line.c_str() + 7);
+    ADD_FAILURE() << "no VmPeak in /proc/self/status";
+    return 0;
+}
+
+// How far the peak address space grows while `work` runs, measured in a
+// child process, whose peak starts where the parent stands, so that earlier
+// peaks hide nothing.
+long address_space_growth_kib(const std::function<void()>& work) {
+    int fds[2];
+    if (::pipe(fds) != 0) return -1;
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::close(fds[0]);
+        const long before = peak_address_space_kib();
+        work();
+        const long grown = peak_address_space_kib() - before;
+        const bool sent = ::write(fds[1], &grown, sizeof grown) == sizeof grown;
+        ::_exit(sent ? 0 : 1);
+    }
+    ::close(fds[1]);
+    long grown = -1;
+    if (pid < 0 || ::read(fds[0], &grown, sizeof grown) != sizeof grown) grown = -1;
+    ::close(fds[0]);
+    if (pid > 0) ::waitpid(pid, nullptr, 0);
+    return grown;
 }
 
 // The first frame reads as 1 x 1 with an invalid code size; behind it a frame
@@ -465,6 +503,89 @@ TEST(PictureCodec, RefusalsTellFileErrorsFromContent) {
             EXPECT_EQ(r.error().io.kind, c.io) << c.name;
         }
     }
+}
+
+// A file cut short is damaged in every format: nothing is made up for the
+// missing part. A JPEG needs its end marker too.
+TEST(PictureCodec, CutFilesAreDamaged) {
+    const Picture steps = test::pattern(256, 256);  // JPEG blocks of many levels: mostly pixel data
+    const Picture small = test::pattern(16, 16);    // within a GIF palette
+    struct Case {
+        const char* name;
+        std::string bytes;
+    } cases[] = {
+        {"png", test::png_rgba(test::pattern(64, 64))},
+        {"png interlaced", test::png_rgba_interlaced(test::pattern(64, 64))},
+        {"gif", test::gif(small, 16, 16)},
+        {"gif interlaced", test::gif(small, 16, 16, 0, 0, true)},
+        {"tiff", test::tiff_rgb(test::pattern(64, 64))},
+        {"bmp", test::bmp24(test::pattern(64, 64))},
+        {"webp", test::webp_lossless(two_valued(32, 32))},
+        {"ico bitmap", test::ico_bitmap(test::pattern(32, 32))},
+        {"ico png", test::ico_png(test::pattern(32, 32))},
+        {"jpeg grey", test::jpeg_flat(steps, true)},
+        {"jpeg colour", test::jpeg_flat(steps, false)},
+        {"jpeg progressive", test::jpeg_flat(steps, false, true)},
+    };
+    for (const auto& c : cases) {
+        ASSERT_TRUE(decode_picture_bytes(c.bytes, "").ok()) << c.name;
+        std::vector<std::size_t> kept = {c.bytes.size() / 4, c.bytes.size() / 2, c.bytes.size() * 3 / 4};
+        if (std::string_view(c.name).starts_with("jpeg")) kept.push_back(c.bytes.size() - 2);
+        for (std::size_t keep : kept) {
+            auto r = decode_picture_bytes(c.bytes.substr(0, keep), "");
+            ASSERT_FALSE(r.ok()) << c.name << " cut to " << keep << " of " << c.bytes.size();
+            EXPECT_EQ(r.error().kind, PictureErrorKind::Damaged) << c.name << ": " << r.error().detail;
+        }
+    }
+}
+
+// A JPEG header may claim far more pixels than its data holds, or its data
+// may be broken: refused, without room taken for the claimed size.
+TEST(PictureCodec, JpegDataThatCannotFillThePictureIsRefused) {
+    const Picture small = test::pattern(16, 16);
+    auto claiming = [](std::string jpeg, std::uint32_t width, std::uint32_t height) {
+        put_be16(jpeg, 76, height);
+        put_be16(jpeg, 78, width);
+        return jpeg;
+    };
+    auto spoiled = [](std::string jpeg) {
+        // Codes the Huffman tables do not hold, in the middle of the data.
+        jpeg.replace(jpeg.size() / 2, 16, std::string(16, '\xEE'));
+        return jpeg;
+    };
+    const Picture steps = test::pattern(256, 256);
+    struct Case {
+        const char* name;
+        std::string bytes;
+    } cases[] = {
+        // 11000 x 11000 from a few hundred bytes: baseline, and progressive,
+        // whose decoder would zero a buffer for the whole picture first.
+        {"baseline 11000 x 11000", claiming(test::jpeg_flat(small, false), 11000, 11000)},
+        {"progressive 11000 x 11000", claiming(test::jpeg_flat(small, true, true), 11000, 11000)},
+        // A smaller lie runs out of data while decoding.
+        {"baseline 64 x 64", claiming(test::jpeg_flat(small, true), 64, 64)},
+        {"progressive 64 x 64", claiming(test::jpeg_flat(small, true, true), 64, 64)},
+        {"baseline broken codes", spoiled(test::jpeg_flat(steps, false))},
+        {"progressive broken codes", spoiled(test::jpeg_flat(steps, false, true))},
+    };
+    for (const auto& c : cases) {
+        const long grown = address_space_growth_kib([&] { (void)decode_picture_bytes(c.bytes, ""); });
+        EXPECT_GE(grown, 0) << c.name;
+        EXPECT_LT(grown / 1024, 64) << c.name << ": room taken for the claimed size";
+        auto r = decode_picture_bytes(c.bytes, "");
+        if (r.ok()) {
+            ADD_FAILURE() << c.name << " opened";
+            continue;
+        }
+        EXPECT_EQ(r.error().kind, PictureErrorKind::Damaged) << c.name << ": " << r.error().detail;
+    }
+
+    // Bytes left over after the last block cost no pixel: the picture opens.
+    std::string padded = test::jpeg_flat(blocks(false), false);
+    padded.insert(padded.size() - 2, "\x12\x34\x56");
+    auto r = decode_picture_bytes(padded, "");
+    ASSERT_TRUE(r.ok()) << r.error().detail;
+    expect_pixels(*r, blocks(false), 3, "padded");
 }
 
 TEST(PictureCodec, EncodedPngDecodesToTheSamePixels) {

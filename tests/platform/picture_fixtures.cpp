@@ -436,9 +436,12 @@ namespace {
 
 // A baseline JPEG of flat 8 x 8 blocks: `levels` holds, block by block in
 // rows from the top, each component's level. `adobe_transform` >= 0 adds
-// Adobe's segment with that colour transform.
+// Adobe's segment with that colour transform. A progressive one holds a
+// scan of the DC coefficients, then one of each component's (zero) AC
+// coefficients.
 std::string jpeg_blocks(std::uint32_t width, std::uint32_t height, int nc,
-                        const std::vector<std::array<int, 4>>& levels, int adobe_transform) {
+                        const std::vector<std::array<int, 4>>& levels, int adobe_transform,
+                        bool progressive = false) {
     assert(width % 8 == 0 && height % 8 == 0);
     std::string s("\xFF\xD8", 2);
     if (adobe_transform >= 0) {
@@ -455,7 +458,7 @@ std::string jpeg_blocks(std::uint32_t width, std::uint32_t height, int nc,
     put16be(s, 67);
     s.push_back('\0');
     s.append(64, '\x01');
-    s += "\xFF\xC0";
+    s += progressive ? "\xFF\xC2" : "\xFF\xC0";
     put16be(s, static_cast<std::uint32_t>(8 + 3 * nc));
     s.push_back('\x08');
     put16be(s, height);
@@ -482,7 +485,7 @@ std::string jpeg_blocks(std::uint32_t width, std::uint32_t height, int nc,
         s.push_back(static_cast<char>(c));
         s.push_back('\0');
     }
-    s += std::string("\x00\x3F\x00", 3);
+    s += progressive ? std::string("\x00\x00\x00", 3) : std::string("\x00\x3F\x00", 3);
     JpegBits bits;
     int previous[4] = {0, 0, 0, 0};
     for (const auto& block : levels) {
@@ -498,11 +501,21 @@ std::string jpeg_blocks(std::uint32_t width, std::uint32_t height, int nc,
                 int extra = diff >= 0 ? diff : diff + (1 << category) - 1;
                 bits.put(static_cast<std::uint32_t>(extra), category);
             }
-            bits.put(0, 1);  // end of block
+            if (!progressive) bits.put(0, 1);  // end of block
         }
     }
     bits.flush();
     s += bits.bytes;
+    // Then every component's AC coefficients, all zero: an end of block each.
+    for (int c = 1; progressive && c <= nc; ++c) {
+        s += "\xFF\xDA";
+        put16be(s, 8);
+        s += std::string{'\x01', static_cast<char>(c), '\0', '\x01', '\x3F', '\0'};
+        JpegBits ac;
+        for (std::size_t i = 0; i < levels.size(); ++i) ac.put(0, 1);
+        ac.flush();
+        s += ac.bytes;
+    }
     s += "\xFF\xD9";
     return s;
 }
@@ -514,7 +527,7 @@ std::array<int, 4> ycbcr_of(int r, int g, int b) {
 
 }  // namespace
 
-std::string jpeg_flat(const Picture& p, bool grey) {
+std::string jpeg_flat(const Picture& p, bool grey, bool progressive) {
     std::vector<std::array<int, 4>> levels;
     for (std::uint32_t by = 0; by < p.height; by += 8) {
         for (std::uint32_t bx = 0; bx < p.width; bx += 8) {
@@ -522,7 +535,7 @@ std::string jpeg_flat(const Picture& p, bool grey) {
             levels.push_back(grey ? std::array<int, 4>{c.r, 0, 0, 0} : ycbcr_of(c.r, c.g, c.b));
         }
     }
-    return jpeg_blocks(p.width, p.height, grey ? 1 : 3, levels, -1);
+    return jpeg_blocks(p.width, p.height, grey ? 1 : 3, levels, -1, progressive);
 }
 
 std::string jpeg_flat_cmyk(std::uint32_t width, std::uint32_t height, const std::vector<Cmyk>& blocks,

@@ -62,7 +62,8 @@ std::string webp_lossless(const Picture& p);
 
 // Baseline JPEG made of flat 8 x 8 blocks: the colour of each block is the
 // colour of its top-left pixel. Width and height must be multiples of 8.
-std::string jpeg_flat(const Picture& p, bool grey);
+// A progressive one has a scan of the DC coefficients, then AC scans.
+std::string jpeg_flat(const Picture& p, bool grey, bool progressive = false);
 
 // The same with four components, one CMYK value per block in rows from the
 // top: stored as given without Adobe's segment (Plain), as given with it

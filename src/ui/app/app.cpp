@@ -36,8 +36,10 @@ App::App(GuiContext& gui, StartupRequest request) {
         LoadedConfig loaded = load_config(path_join(*dir, kConfigFileName));
         config_ = std::move(loaded.config);
         message = std::move(loaded.message);
-        // A file that could not be read or set aside is left alone for the run.
-        if (!loaded.keep_file) config_path_ = path_join(*dir, kConfigFileName);
+        // A file that could not be read or set aside is left alone for the run,
+        // and every save says so: the user must learn that nothing will last.
+        if (loaded.keep_file) save_refusal_ = config_save_error(*loaded.keep_file);
+        else config_path_ = path_join(*dir, kConfigFileName);
     }
     if (request.theme) config_.dark = *request.theme;
 
@@ -50,7 +52,9 @@ App::App(GuiContext& gui, StartupRequest request) {
     if (request.screenshot) {
         screenshot_.emplace();
         screenshot_->path = std::move(*request.screenshot);
-        config_path_.reset();  // an unattended run leaves the user's settings alone
+        // An unattended run leaves the user's settings alone, silently.
+        config_path_.reset();
+        save_refusal_.reset();
     }
     gui.set_zoom(clamp_zoom(config_.zoom));
     if (request.launch) open_session(std::move(*request.launch), true, gui);
@@ -92,6 +96,10 @@ void App::remove_tab(std::size_t index) {
 }
 
 void App::save_config() {
+    if (save_refusal_) {
+        pending_modal_ = modal::Message{kPreferencesTitle, *save_refusal_};
+        return;
+    }
     if (!config_path_) return;
     if (auto error = miravel::save_config(config_, *config_path_))
         pending_modal_ = modal::Message{kPreferencesTitle, std::move(*error)};

@@ -48,7 +48,8 @@ public:
     void close_tab(std::size_t index);
     // Removes the tab without asking; the home tab stays.
     void remove_tab(std::size_t index);
-    // Writes config.json; a failure becomes the "Preferências" message.
+    // Writes config.json; a failure, or a file left alone since start,
+    // becomes the "Preferências" message.
     void save_config();
 
     std::vector<std::unique_ptr<Tab>>& tabs() { return tabs_; }
@@ -77,6 +78,8 @@ private:
     std::size_t active_ = 0;
     Config config_;
     std::optional<std::string> config_path_;
+    // The message of every save while the settings file is left alone.
+    std::optional<std::string> save_refusal_;
     std::optional<ScreenshotState> screenshot_;
     std::uint32_t frame_count_ = 0;
     bool capture_requested_ = false;

@@ -30,7 +30,10 @@ std::vector<SummaryLine> plan_summary_lines(const std::vector<PlanOp>& ops,
             case OpKind::MkdirRight:
             case OpKind::MkdirLeft: ++mkdirs; break;
         }
-        if (op.replaces) ++replaced;
+        // The flag is also set on deleting a file present on both sides;
+        // only a copy replaces anything.
+        const bool copy = op.kind == OpKind::CopyToRight || op.kind == OpKind::CopyToLeft;
+        if (copy && op.replaces) ++replaced;
     }
     std::vector<SummaryLine> lines;
     auto count = [&](std::uint64_t n, const char* what) {

@@ -1,8 +1,11 @@
 #include "ui/app/app.h"
 
 #include <gtest/gtest.h>
+#include <imgui_internal.h>
 
+#include <cstdio>
 #include <filesystem>
+#include <functional>
 
 #include "settings/config_json.h"
 #include "support/test_support.h"
@@ -492,18 +495,76 @@ TEST(App, SettingsProblemsAtStart) {
         EXPECT_EQ(m->title, "Preferências");
         EXPECT_TRUE(app.config_path());
     }
-    {
+}
+
+// The top-left corner of the scrolling body of the dialog with that title.
+std::optional<ImVec2> dialog_body(const std::string& title) {
+    const ImGuiID id = ImHashStr(title.data(), title.size(), ImHashStr("modal"));
+    char name[40];
+    std::snprintf(name, sizeof name, "##modal_%08x", id);
+    ImGuiWindow* w = ImGui::FindWindowByName(name);
+    if (!w || !w->Active || w->DC.ChildWindows.empty()) return std::nullopt;
+    return w->DC.ChildWindows[0]->Pos;
+}
+
+// A settings file that could not be read is left alone for the run, and
+// every later save says that nothing was written.
+TEST(App, SavesOfASettingsFileLeftAloneAreReported) {
+    struct Case {
+        const char* name;
+        std::function<void(Headless&)> spoil;
+        std::string reason;
+    } cases[] = {
+        {"settings folder is a file",
+         [](Headless& h) {
+             const std::string plain = h.config_dir() + "/arquivo";
+             write_file(plain, "x");
+             ::setenv("MIRAVEL_CONFIG_DIR", plain.c_str(), 1);
+         },
+         "o caminho não é uma pasta"},
+        {"settings file is a folder",
+         [](Headless& h) { std::filesystem::create_directory(h.config_file()); },
+         "o caminho é uma pasta, não um arquivo"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
         Headless h;
-        std::filesystem::create_directory(h.config_file());  // cannot be read as a file
+        c.spoil(h);
         App& app = h.start();
-        ASSERT_NE(pending_message(app), nullptr);
-        EXPECT_FALSE(app.config_path());  // left alone for the run
-        app.pending_modal().reset();
-        h.press(Key::D, {.ctrl = true, .shift = true});
-        h.frame();
-        EXPECT_TRUE(app.config().dark);
-        EXPECT_FALSE(app.pending_modal());
-        EXPECT_TRUE(std::filesystem::is_directory(h.config_file()));
+        const modal::Message* m = pending_message(app);
+        ASSERT_NE(m, nullptr);
+        EXPECT_EQ(m->text, "Não foi possível ler as preferências: " + c.reason);
+        const std::string refusal = "Não foi possível salvar as preferências: " + c.reason;
+
+        for (bool dark : {true, false}) {
+            h.frames(2);
+            auto ok = h.dialog_button("Preferências", {"Entendi"}, 0);
+            ASSERT_TRUE(ok);
+            h.click(*ok);
+            ASSERT_FALSE(app.pending_modal());
+            h.frame();  // the toolkit's popup closes a frame later
+            h.press(Key::D, {.ctrl = true, .shift = true});
+            h.frame();
+            EXPECT_EQ(app.config().dark, dark);  // kept in memory all the same
+            m = pending_message(app);
+            ASSERT_NE(m, nullptr);
+            EXPECT_EQ(m->title, "Preferências");
+            EXPECT_EQ(m->text, refusal);
+        }
+
+        // A check box of the options: the message takes the dialog's place.
+        app.pending_modal() = modal::Preferences{};
+        h.frames(3);
+        auto body = dialog_body("Opções");
+        ASSERT_TRUE(body);
+        h.click(ImVec2(body->x + 13, body->y + 13));  // the Recycle Bin check box
+        EXPECT_FALSE(app.config().use_trash);
+        m = pending_message(app);
+        ASSERT_NE(m, nullptr);
+        EXPECT_EQ(m->text, refusal);
+
+        EXPECT_FALSE(app.config_path());
+        EXPECT_FALSE(h.config_written() && std::filesystem::is_regular_file(h.config_file()));
     }
 }
 

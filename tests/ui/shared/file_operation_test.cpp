@@ -51,6 +51,34 @@ TEST(PlanSummary, NewFilesAndFoldersOnlyNeedNoTrashLine) {
                                             "← criar pasta  nova/", "← copiar  nova/a"}));
 }
 
+// The plan builders set the replaces flag on every file present on both
+// sides, deletions included; only copies replace anything.
+TEST(PlanSummary, ReplacementsAreCountedForCopiesOnly) {
+    const std::string replace_line = "• 2 arquivo(s) existentes serão SUBSTITUÍDOS";
+    struct Case {
+        const char* name;
+        std::vector<PlanOp> ops;
+        std::vector<std::string> counts;  // the lines before the trash line
+    } cases[] = {
+        {"delete on both sides",
+         {op(OpKind::DeleteLeft, "a", true), op(OpKind::DeleteLeft, "b", true), op(OpKind::DeleteRight, "a", true),
+          op(OpKind::DeleteRight, "b", true)},
+         {"• 2 item(ns) EXCLUÍDOS na esquerda", "• 2 item(ns) EXCLUÍDOS na direita"}},
+        {"copy over existing files",
+         {op(OpKind::CopyToLeft, "a", true), op(OpKind::CopyToLeft, "b", true), op(OpKind::CopyToLeft, "c")},
+         {"• 3 arquivo(s) copiados para a esquerda", replace_line}},
+        {"mirror: copies and a deletion",
+         {op(OpKind::CopyToRight, "a", true), op(OpKind::DeleteRight, "b", true), op(OpKind::CopyToRight, "c", true)},
+         {"• 2 arquivo(s) copiados para a direita", replace_line, "• 1 item(ns) EXCLUÍDOS na direita"}},
+    };
+    for (const Case& c : cases) {
+        auto lines = texts(plan_summary_lines(c.ops, {}, true));
+        ASSERT_GT(lines.size(), c.counts.size()) << c.name;
+        EXPECT_EQ(std::vector<std::string>(lines.begin(), lines.begin() + c.counts.size()), c.counts) << c.name;
+        EXPECT_EQ(lines[c.counts.size()], "O que for substituído ou excluído vai para a Lixeira.") << c.name;
+    }
+}
+
 TEST(PlanSummary, ListsAtMostTwoHundredOperations) {
     std::vector<PlanOp> ops(200, op(OpKind::DeleteLeft, "f"));
     auto lines = plan_summary_lines(ops, {}, true);
