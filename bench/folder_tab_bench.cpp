@@ -2,7 +2,10 @@
 // (1% of the files newer on the left, 1% on the left only), every folder
 // open: one headless frame of the whole tab scrolled to the top, the middle
 // and the end; opening or closing one folder (the rows rebuilt and a frame);
-// selecting every row and building the copy plan of that selection.
+// selecting every row and building the copy plan of that selection. Then
+// the default view of a large tree: 394,000 files under one collapsed folder
+// beside a few small rows, where a frame should cost only its visible rows,
+// and the one frame after a new tree that makes what is kept for it.
 
 #include <benchmark/benchmark.h>
 
@@ -30,46 +33,86 @@ using namespace miravel;
 constexpr int kFolders = 500;
 constexpr int kFilesPerFolder = 200;
 constexpr FileTime kTime = 133'000'000'000'000'000;
+constexpr int kBigParts = 394;
+constexpr int kFilesPerPart = 1000;
 
 using bench::BenchGui;
 
-FolderComparison big_tree() {
+CompareNode folder_node(const std::string& parent, const std::string& name) {
+    CompareNode folder;
+    folder.name = name;
+    folder.rel_path = parent.empty() ? name : parent + "/" + name;
+    folder.is_dir = true;
+    folder.left = ListingEntry{0, kTime, false, true};
+    folder.right = folder.left;
+    return folder;
+}
+
+// File `n` of a tree: 1% newer on the left, 1% on the left only.
+CompareNode file_node(const std::string& parent, int f, int n) {
+    CompareNode file;
+    file.name = fmt::format("arquivo-{:04}.txt", f);
+    file.rel_path = parent + "/" + file.name;
+    file.left = ListingEntry{static_cast<std::uint64_t>(1000 + n % 977), kTime, false, false};
+    if (n % 100 == 7) {
+        file.status = EntryStatus::LeftOnly;
+    } else {
+        file.right = file.left;
+        if (n % 100 == 3) {
+            file.status = EntryStatus::LeftNewer;
+            file.right->modified = kTime - 36'000'000'000;
+        }
+    }
+    return file;
+}
+
+FolderComparison empty_tree() {
     FolderComparison c;
     c.left_root = "/bench/esquerda";
     c.right_root = "/bench/direita";
     c.root.is_dir = true;
+    return c;
+}
+
+FolderComparison big_tree() {
+    FolderComparison c = empty_tree();
     for (int d = 0; d < kFolders; ++d) {
-        CompareNode folder;
-        folder.name = fmt::format("pasta-{:03}", d);
-        folder.rel_path = folder.name;
-        folder.is_dir = true;
-        folder.left = ListingEntry{0, kTime, false, true};
-        folder.right = folder.left;
-        for (int f = 0; f < kFilesPerFolder; ++f) {
-            CompareNode file;
-            file.name = fmt::format("arquivo-{:04}.txt", f);
-            file.rel_path = folder.rel_path + "/" + file.name;
-            const int n = d * kFilesPerFolder + f;
-            file.left = ListingEntry{static_cast<std::uint64_t>(1000 + n % 977), kTime, false, false};
-            if (n % 100 == 7) {
-                file.status = EntryStatus::LeftOnly;
-            } else {
-                file.right = file.left;
-                if (n % 100 == 3) {
-                    file.status = EntryStatus::LeftNewer;
-                    file.right->modified = kTime - 36'000'000'000;
-                }
-            }
-            folder.children.push_back(std::move(file));
-        }
+        CompareNode folder = folder_node("", fmt::format("pasta-{:03}", d));
+        for (int f = 0; f < kFilesPerFolder; ++f)
+            folder.children.push_back(file_node(folder.rel_path, f, d * kFilesPerFolder + f));
         c.root.children.push_back(std::move(folder));
     }
     roll_up_status(c.root);
     return c;
 }
 
-struct Fixture {
-    Fixture() : tab(make_session()) {
+// One folder holding 394,000 files in 394 subfolders, then ten small
+// folders and twenty files at the top.
+FolderComparison collapsed_tree() {
+    FolderComparison c = empty_tree();
+    CompareNode big = folder_node("", "grande");
+    for (int d = 0; d < kBigParts; ++d) {
+        CompareNode part = folder_node(big.rel_path, fmt::format("parte-{:03}", d));
+        for (int f = 0; f < kFilesPerPart; ++f) part.children.push_back(file_node(part.rel_path, f, d * kFilesPerPart + f));
+        big.children.push_back(std::move(part));
+    }
+    c.root.children.push_back(std::move(big));
+    for (int d = 0; d < 10; ++d) {
+        CompareNode small = folder_node("", fmt::format("pequena-{:02}", d));
+        for (int f = 0; f < 5; ++f) small.children.push_back(file_node(small.rel_path, f, d * 5 + f));
+        c.root.children.push_back(std::move(small));
+    }
+    for (int f = 0; f < 20; ++f) {
+        CompareNode file = file_node("", f, f);
+        file.rel_path = file.name;
+        c.root.children.push_back(std::move(file));
+    }
+    roll_up_status(c.root);
+    return c;
+}
+
+struct Toolkit {
+    Toolkit() {
         ImGui::CreateContext();
         ImGuiIO& io = ImGui::GetIO();
         io.IniFilename = nullptr;
@@ -77,11 +120,22 @@ struct Fixture {
         io.DeltaTime = 1.0f / 60.0f;
         install_fonts(1.0f);
         apply_theme(false);
-        accept_folder_comparison(tab, big_tree());
-        expand_all_folders(tab);
+    }
+    ~Toolkit() { ImGui::DestroyContext(); }
+};
+
+void toolkit() { static Toolkit t; }
+
+struct Fixture {
+    Fixture(FolderComparison tree, bool open_all) : tab(make_session()) {
+        toolkit();
+        accept_folder_comparison(tab, std::move(tree));
+        if (open_all)
+            expand_all_folders(tab);
+        else
+            collapse_all_folders(tab);
         folder_visible_rows(tab);
     }
-    ~Fixture() { ImGui::DestroyContext(); }
 
     static Session make_session() {
         Session s = session_for_kind(SessionKind::Folder);
@@ -108,7 +162,12 @@ struct Fixture {
 };
 
 Fixture& fixture() {
-    static Fixture f;
+    static Fixture f(big_tree(), true);
+    return f;
+}
+
+Fixture& collapsed_fixture() {
+    static Fixture f(collapsed_tree(), false);
     return f;
 }
 
@@ -155,10 +214,33 @@ void BM_FolderTabSelectAll(benchmark::State& state) {
     f.tab.selection.clear();
 }
 
+// The first frame also builds what is kept for this tree.
+void BM_FolderTabCollapsedFrame(benchmark::State& state) {
+    Fixture& f = collapsed_fixture();
+    f.frame();
+    for (auto _ : state) f.frame();
+    state.counters["rows"] = static_cast<double>(folder_visible_rows(f.tab).size());
+    state.counters["files"] = static_cast<double>(kBigParts * kFilesPerPart);
+}
+
+// What a new tree costs the interface once: its counts (taken when the tree
+// arrives) and the next frame's rows and folder sizes; the same tree is
+// marked new again each time.
+void BM_FolderTabCollapsedFirstFrame(benchmark::State& state) {
+    Fixture& f = collapsed_fixture();
+    for (auto _ : state) {
+        ++f.tab.generation;
+        ++f.tab.tree_generation;
+        f.frame();
+    }
+}
+
 BENCHMARK(BM_FolderTabSelectAll)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FolderTabFrame)->Arg(0)->Arg(50)->Arg(100)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_FolderTabToggleFolder)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FolderTabSelectAllAndCopyPlan)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FolderTabCollapsedFrame)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FolderTabCollapsedFirstFrame)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
@@ -182,5 +264,11 @@ int main(int argc, char** argv) {
     if (get("BM_FolderTabSelectAllAndCopyPlan") > 0)
         std::printf("  %-34s %8.3f ms   (target: under 200 ms)\n", "select all and build the copy plan",
                     get("BM_FolderTabSelectAllAndCopyPlan") * 1e3);
+    if (get("BM_FolderTabCollapsedFrame") > 0) {
+        std::printf("\nFolder tab, 394,000 files under one collapsed folder\n");
+        std::printf("  %-34s %8.3f ms   (target: under 1 ms)\n", "frame", get("BM_FolderTabCollapsedFrame") * 1e3);
+        if (get("BM_FolderTabCollapsedFirstFrame") > 0)
+            std::printf("  %-34s %8.3f ms\n", "first frame of a new tree", get("BM_FolderTabCollapsedFirstFrame") * 1e3);
+    }
     return 0;
 }

@@ -1,12 +1,15 @@
 // The text comparison tab on two 500,000-line texts (about 24 MB each, 1 %
 // of lines changed): one headless frame of the tab scrolled to the top, the
 // middle and the last row; copying one hunk (snapshot, copy, compare again)
-// beside one compare_texts of the two sides; and F3 over 2,000,000 rows.
+// beside one compare_texts of the two sides; F3 over 2,000,000 rows; and
+// the frame of two 200,000-line texts with 10 or 40,000 changed blocks, whose
+// difference map should cost the same.
 //
 //   bench_textcmp_bench [--benchmark_filter=...]
 
 #include <benchmark/benchmark.h>
 #include <imgui.h>
+#include <fmt/format.h>
 
 #include <cstdio>
 #include <memory>
@@ -15,6 +18,7 @@
 #include <vector>
 
 #include "bench_gui.h"
+#include "summary_reporter.h"
 #include "engine/textdiff.h"
 #include "engine/textfile.h"
 #include "settings/records.h"
@@ -88,6 +92,8 @@ struct Toolkit {
         io.IniFilename = nullptr;
         io.DisplaySize = ImVec2(1180, 760);
         io.DeltaTime = 1.0f / 60.0f;
+        // As the window's renderer: draw lists past 65,536 vertices are split.
+        io.BackendFlags |= ImGuiBackendFlags_RendererHasVtxOffset;
         install_fonts(1.0f);
         apply_theme(false);
     }
@@ -120,6 +126,38 @@ void BM_TabFrame(benchmark::State& state) {
     std::size_t drawn = 0;
     for (const ItemDescription& d : described_items()) drawn += d.role == ItemRole::Row ? 1 : 0;
     state.counters["drawn"] = static_cast<double>(drawn);
+}
+
+// 200,000 lines; `blocks` of them, evenly spread, changed on the right.
+std::unique_ptr<TextCompareView> make_block_tab(std::size_t blocks) {
+    constexpr std::size_t kLines = 200000;
+    std::string left, right;
+    left.reserve(kLines * 40);
+    right.reserve(kLines * 40);
+    const std::size_t step = kLines / blocks;
+    for (std::size_t i = 0; i < kLines; ++i) {
+        const std::string line = fmt::format("    linha {:06} de um texto comparado;\n", i);
+        left += line;
+        right += i % step == step / 2 ? "x" + line : line;
+    }
+    auto tab = std::make_unique<TextCompareView>(Session{});
+    set_text(tab->docs[0], left);
+    set_text(tab->docs[1], right);
+    tab->loaded = true;
+    textcmp_refresh_rows(*tab);
+    return tab;
+}
+
+void BM_TabFrameBlocks(benchmark::State& state) {
+    static std::unique_ptr<TextCompareView> few = make_block_tab(10);
+    static std::unique_ptr<TextCompareView> many = make_block_tab(40000);
+    TextCompareView& tab = state.range(0) == 10 ? *few : *many;
+    BenchGui gui;
+    Config config;
+    frame(tab, gui, config);  // what this generation keeps
+    frame(tab, gui, config);
+    for (auto _ : state) frame(tab, gui, config);
+    state.counters["blocks"] = static_cast<double>(textcmp_hunk_ranges(tab.rows, false).size());
 }
 
 void BM_CopyHunk(benchmark::State& state) {
@@ -191,8 +229,21 @@ void BM_FindMiss2M(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(BM_TabFrame)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TabFrameBlocks)->Arg(10)->Arg(40000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CopyHunk)->Unit(benchmark::kMillisecond)->Iterations(8);
 BENCHMARK(BM_CompareTexts)->Unit(benchmark::kMillisecond)->Iterations(8);
 BENCHMARK(BM_SixtyEdits)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_FindMiss2M)->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    bench::SummaryReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    const auto few = reporter.seconds.find("BM_TabFrameBlocks/10");
+    const auto many = reporter.seconds.find("BM_TabFrameBlocks/40000");
+    if (few != reporter.seconds.end() && many != reporter.seconds.end() && few->second > 0)
+        std::printf("\nFrame with 40,000 changed blocks: %.3f ms, %.2f times the frame with 10 (%.3f ms; target: at "
+                    "most 1.2)\n",
+                    many->second * 1e3, many->second / few->second, few->second * 1e3);
+    return 0;
+}

@@ -51,6 +51,18 @@ void count_by_status(const CompareNode& node, StatusCounts& counts) {
     for (const CompareNode& child : node.children) count_by_status(child, counts);
 }
 
+SideSizes collect_folder_sizes(const CompareNode& node, FolderSizes& sizes) {
+    if (!node.is_dir) return {node.left ? node.left->size : 0, node.right ? node.right->size : 0};
+    SideSizes sum;
+    for (const CompareNode& child : node.children) {
+        const SideSizes s = collect_folder_sizes(child, sizes);
+        sum.left += s.left;
+        sum.right += s.right;
+    }
+    sizes[&node] = sum;
+    return sum;
+}
+
 std::string resolve_node_path(const FolderComparison& comparison, const CompareNode& node, bool left) {
     const std::string& root = left ? comparison.left_root : comparison.right_root;
     // Names pair only when equal, so both sides spell every segment alike.

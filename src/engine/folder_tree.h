@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <set>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/folder.h"
@@ -39,6 +40,20 @@ void collect_folders(const CompareNode& node, bool only_differing, std::set<std:
 
 // Adds the node and everything below it to `counts`.
 void count_by_status(const CompareNode& node, StatusCounts& counts);
+
+// Bytes of each side's files at or below a node (what total_size gives).
+struct SideSizes {
+    std::uint64_t left = 0;
+    std::uint64_t right = 0;
+
+    bool operator==(const SideSizes&) const = default;
+};
+using FolderSizes = std::unordered_map<const CompareNode*, SideSizes>;
+
+// The totals of `node`, and those of every folder at or below it put in
+// `sizes`, in one walk of the tree: a tree's folders cost one pass, not one
+// per folder asked.
+SideSizes collect_folder_sizes(const CompareNode& node, FolderSizes& sizes);
 
 // The absolute path of the node's item on one side, also where that side
 // has no entry yet: the side's root joined with the relative path.

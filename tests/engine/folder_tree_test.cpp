@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
 
 #include "folder_fixture.h"
 #include "support/test_support.h"
@@ -90,6 +91,25 @@ TEST_F(Tree, CountByStatus) {
     StatusCounts only_left;
     count_by_status(cmp.root.children[2], only_left);
     EXPECT_EQ(only_left, (StatusCounts{0, 0, 2, 0, 0}));
+}
+
+TEST_F(Tree, FolderSizesHoldEveryFoldersTotalsAndNoFiles) {
+    using Sizes = std::pair<std::uint64_t, std::uint64_t>;  // left, right
+    FolderSizes sizes;
+    const SideSizes root = collect_folder_sizes(cmp.root, sizes);
+    EXPECT_EQ(Sizes(root.left, root.right), Sizes(7, 5));
+    std::map<std::string, Sizes> by_path;
+    for (const auto& [node, s] : sizes) {
+        EXPECT_TRUE(node->is_dir) << node->rel_path;
+        EXPECT_EQ(Sizes(s.left, s.right), Sizes(total_size(*node, true), total_size(*node, false))) << node->rel_path;
+        by_path[node->rel_path] = {s.left, s.right};
+    }
+    EXPECT_EQ(by_path, (std::map<std::string, Sizes>{{"", {7, 5}},
+                                                         {"a", {3, 3}},
+                                                         {"a/b", {2, 2}},
+                                                         {"both", {0, 0}},
+                                                         {"left", {2, 0}},
+                                                         {"same", {1, 1}}}));
 }
 
 TEST(CountByStatus, ErrorsCountOnceAndNowhereElse) {

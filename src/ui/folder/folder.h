@@ -40,6 +40,13 @@ struct FolderCountsCache {
     StatusCounts counts;
 };
 
+// Each folder's byte totals, made once per tree: summing a folder's files
+// in every frame would cost the whole subtree of every folder in view.
+struct FolderSizesCache {
+    std::uint64_t generation = ~std::uint64_t{0};
+    FolderSizes sizes;
+};
+
 // A row's context menu: the row and the generation of the list it was
 // opened on, so a choice made after the tree changed is dropped.
 struct FolderRowMenu {
@@ -81,6 +88,7 @@ public:
     std::uint64_t tree_generation = 0;  // bumped only when the tree changes
     FolderRowsCache rows_cache;
     FolderCountsCache counts_cache;
+    FolderSizesCache sizes_cache;
     std::optional<FolderRowMenu> row_menu;
     std::shared_ptr<FolderListState> list_state;
     float log_height = 62.0f;

@@ -184,7 +184,8 @@ void folder_rows_area(FolderView& tab, GuiContext& gui, ViewContext& ctx, ImVec2
             const CompareNode& node = *row.node;
             paint_folder_row(dl, ctx.palette, columns, r.min, ImVec2(r.min.x + row_width, r.max.y),
                              FolderRowPaint{node, row.depth, tab.selection.count(node.rel_path) > 0,
-                                            node.is_dir && tab.expanded_folders.count(node.rel_path) > 0});
+                                            node.is_dir && tab.expanded_folders.count(node.rel_path) > 0,
+                                            folder_row_sizes(tab, node)});
             if (r.hovered && node.error) hover_text(*node.error);
         });
 

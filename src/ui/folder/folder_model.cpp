@@ -105,6 +105,8 @@ void accept_folder_comparison(FolderView& tab, FolderComparison fresh) {
     tab.row_menu.reset();
     ++tab.generation;
     ++tab.tree_generation;
+    // Counted once per tree: the status strip takes these.
+    tab.counts_cache = FolderCountsCache{tab.tree_generation, counts};
 }
 
 void poll_folder_compare_job(FolderView& tab, GuiContext& gui) {
@@ -228,6 +230,18 @@ const StatusCounts& folder_counts(FolderView& tab) {
         c.generation = tab.tree_generation;
     }
     return c.counts;
+}
+
+SideSizes folder_row_sizes(FolderView& tab, const CompareNode& node) {
+    if (!node.is_dir) return {node.left ? node.left->size : 0, node.right ? node.right->size : 0};
+    FolderSizesCache& c = tab.sizes_cache;
+    if (c.generation != tab.tree_generation) {
+        c.sizes.clear();
+        if (tab.comparison) collect_folder_sizes(tab.comparison->root, c.sizes);
+        c.generation = tab.tree_generation;
+    }
+    const auto it = c.sizes.find(&node);
+    return it == c.sizes.end() ? SideSizes{} : it->second;
 }
 
 std::optional<std::size_t> visible_row_of(FolderView& tab, const std::string& rel_path) {

@@ -56,6 +56,9 @@ void collapse_all_folders(FolderView& tab);
 // tree, the open folders or the filter changed.
 const std::vector<FolderListEntry>& folder_visible_rows(FolderView& tab);
 const StatusCounts& folder_counts(FolderView& tab);
+// The sizes a row shows: a file's entries, or a folder's totals (made for
+// the whole tree the first time the tree is asked after it changed).
+SideSizes folder_row_sizes(FolderView& tab, const CompareNode& node);
 // The row of a path among the visible rows.
 std::optional<std::size_t> visible_row_of(FolderView& tab, const std::string& rel_path);
 

@@ -131,7 +131,7 @@ void paint_folder_row(ImDrawList* painter, const Palette& palette, const FolderC
         const float name_y = centre - kNameSize * 0.5f - 1.0f;
         clipped_text(painter, font, kNameSize, ImVec2(s + indent + 40.0f, name_y), colour, name,
                      ImVec2(std::max(s, list_clip.x), clip_top), ImVec2(std::min(name_end, list_clip.z), clip_bottom));
-        const std::string size = format_count(total_size(node, left));
+        const std::string size = format_count(left ? row.sizes.left : row.sizes.right);
         const float size_x = size_end - 6.0f - text_width(font, kNameSize, size);
         clipped_text(painter, font, kNameSize, ImVec2(size_x, name_y), colour, size,
                      ImVec2(std::max(name_end, list_clip.x), clip_top), ImVec2(std::min(size_end, list_clip.z), clip_bottom));

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "engine/folder.h"
+#include "engine/folder_tree.h"
 #include "ui/folder/folder_model.h"
 #include "ui/core/theme.h"
 
@@ -42,6 +43,7 @@ struct FolderRowPaint {
     std::size_t depth;
     bool selected;
     bool expanded;
+    SideSizes sizes;  // the sizes column of each side
 };
 // Paints the row into its rectangle.
 void paint_folder_row(ImDrawList* painter, const Palette& palette, const FolderColumns& columns, ImVec2 min,

@@ -48,6 +48,45 @@ const std::vector<MapMark>& textcmp_map_marks(TextCompareView& tab) {
     return ui.marks;
 }
 
+const std::vector<MapStrip>& textcmp_map_strips(TextCompareView& tab, float top, float height, float scale) {
+    const std::vector<MapMark>& marks = textcmp_map_marks(tab);
+    TextViewUiState& ui = textcmp_ui_state(tab);
+    const MapStripKey key{tab.generation, tab.hide_unimportant, top, height, scale};
+    if (ui.strips_valid && ui.strips_key == key) return ui.strips;
+    ui.strips.clear();
+    ui.strips_valid = true;
+    ui.strips_key = key;
+    if (marks.empty()) return ui.strips;
+
+    // Marks are painted in row order, so a pixel row shows the last mark
+    // whose rectangle holds the row's centre.
+    const double s = scale > 0.0f ? scale : 1.0;
+    const double n = static_cast<double>(std::max<std::size_t>(tab.rows.size(), 1));
+    const double mark_h = std::max(static_cast<double>(height) / n, 2.0);
+    const auto first_pixel = [&](double y) { return static_cast<long long>(std::ceil(y * s - 0.5)); };
+    const long long base = static_cast<long long>(std::floor(top * s));
+    // The last row's mark may reach 2 points past the map's bottom.
+    const long long end = first_pixel(top + height + mark_h) + 1;
+    std::vector<int> pixel(static_cast<std::size_t>(std::max(end - base, 1LL)), -1);
+    for (const MapMark& m : marks) {
+        const double y0 = top + static_cast<double>(m.first) / n * height;
+        const double y1 = top + static_cast<double>(m.end - 1) / n * height + mark_h;
+        const long long from = std::max(first_pixel(y0), base);
+        const long long to = std::min(first_pixel(y1), end);
+        for (long long k = from; k < to; ++k) pixel[static_cast<std::size_t>(k - base)] = m.slot;
+    }
+    for (std::size_t k = 0; k < pixel.size();) {
+        std::size_t j = k + 1;
+        while (j < pixel.size() && pixel[j] == pixel[k]) ++j;
+        if (pixel[k] >= 0)
+            ui.strips.push_back({static_cast<float>(static_cast<double>(base + static_cast<long long>(k)) / s),
+                                 static_cast<float>(static_cast<double>(base + static_cast<long long>(j)) / s),
+                                 pixel[k]});
+        k = j;
+    }
+    return ui.strips;
+}
+
 std::size_t map_row_at(std::size_t rows, float fraction) {
     const std::size_t n = std::max<std::size_t>(rows, 1);
     const double f = std::clamp(static_cast<double>(fraction), 0.0, 1.0);
@@ -70,21 +109,9 @@ void textcmp_difference_map(TextCompareView& tab, const Palette& palette, ImVec2
     ImDrawList* dl = ImGui::GetWindowDrawList();
     dl->AddRectFilled(min, ImVec2(min.x + width, min.y + height), palette.u32(1), 3.0f);
 
-    const double n = static_cast<double>(std::max<std::size_t>(tab.rows.size(), 1));
-    const float mark_h = std::max(static_cast<float>(height / n), 2.0f);
-    // Marks closer than a pixel apart would paint over each other: only the
-    // last one of each point of height is painted.
-    float last_y = -1.0f;
-    int last_slot = -1;
-    for (const MapMark& m : textcmp_map_marks(tab)) {
-        const float y0 = min.y + static_cast<float>(static_cast<double>(m.first) / n * height);
-        const float y1 = min.y + static_cast<float>(static_cast<double>(m.end - 1) / n * height) + mark_h;
-        if (std::floor(y0) == last_y && m.slot == last_slot && y1 - y0 <= 1.0f) continue;
-        dl->AddRectFilled(ImVec2(min.x + 3.0f, y0), ImVec2(min.x + width - 3.0f, y1),
-                          palette.u32(static_cast<std::size_t>(m.slot)));
-        last_y = std::floor(y0);
-        last_slot = m.slot;
-    }
+    for (const MapStrip& strip : textcmp_map_strips(tab, min.y, height, ImGui::GetIO().DisplayFramebufferScale.y))
+        dl->AddRectFilled(ImVec2(min.x + 3.0f, strip.y0), ImVec2(min.x + width - 3.0f, strip.y1),
+                          palette.u32(static_cast<std::size_t>(strip.slot)));
     const float cy = map_cursor_y(min.y, height, tab.cursor, tab.rows.size());
     dl->AddLine(ImVec2(min.x, cy), ImVec2(min.x + width, cy), palette.u32(7), 2.0f);
 

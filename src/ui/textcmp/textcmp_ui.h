@@ -32,6 +32,23 @@ struct MapMark {
     int slot = 12;
 };
 
+// A band of the difference map in whole pixel rows (its edges in points).
+struct MapStrip {
+    float y0 = 0;
+    float y1 = 0;
+    int slot = 12;
+};
+
+// What the strips were made for: the marks' key and the map's place.
+struct MapStripKey {
+    std::uint64_t generation = 0;
+    bool hide = false;
+    float top = 0;
+    float height = 0;
+    float scale = 1;
+    bool operator==(const MapStripKey&) const = default;
+};
+
 struct TextViewUiState {
     VirtualListState list;
     std::optional<RowMenu> menu;
@@ -48,6 +65,10 @@ struct TextViewUiState {
     std::uint64_t marks_generation = 0;
     bool marks_hide = false;
     std::vector<MapMark> marks;
+
+    bool strips_valid = false;
+    MapStripKey strips_key;
+    std::vector<MapStrip> strips;
 
     bool endings_valid = false;
     std::uint64_t endings_generation = 0;
@@ -78,6 +99,10 @@ struct TextRowEvents {
 void textcmp_apply_row_events(TextCompareView& tab, const TextRowEvents& events);
 // The difference map's marks (cached by generation).
 const std::vector<MapMark>& textcmp_map_marks(TextCompareView& tab);
+// What the map paints for a map from `top` to `top + height` (points) at
+// `scale` pixels per point: every pixel row in the colour of the last mark
+// over its centre, neighbouring rows of one colour in one strip (cached).
+const std::vector<MapStrip>& textcmp_map_strips(TextCompareView& tab, float top, float height, float scale);
 // The cursor row for a press at `fraction` (0 top … 1 bottom) of the map.
 std::size_t map_row_at(std::size_t rows, float fraction);
 // Where the map draws the cursor's line.

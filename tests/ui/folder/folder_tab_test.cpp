@@ -137,6 +137,41 @@ TEST(FolderTab, DeletingOnTheRightGoesToTheTrash) {
     EXPECT_TRUE(fs::exists(t.left + "/mudou.txt"));
 }
 
+TEST(FolderTab, FolderSizesFollowTheTreeAfterACopyAndADelete) {
+    test::test_trash();
+    Trees t;
+    put(t.right + "/nova/velho.txt", "xyz", 9);
+    Headless h;
+    h.start();
+    FolderView& tab = open_folder_tab(h, t.left, t.right);
+    ASSERT_TRUE(settle(h, tab));
+    // (left, right), as the row of that path shows them.
+    using Sizes = std::pair<std::uint64_t, std::uint64_t>;
+    auto sizes = [&](const std::string& rel) {
+        const CompareNode* node = find_compare_node(tab.comparison->root, rel);
+        EXPECT_NE(node, nullptr) << rel;
+        const SideSizes s = node ? folder_row_sizes(tab, *node) : SideSizes{};
+        return Sizes(s.left, s.right);
+    };
+    EXPECT_EQ(sizes("nova"), Sizes(11, 3));  // "#!/bin/sh\n" and "b"; "xyz"
+    EXPECT_EQ(sizes("nova/fundo"), Sizes(1, 0));
+    EXPECT_EQ(sizes("mudou.txt"), Sizes(15, 6));
+
+    tab.selection = {"nova"};
+    copy_selection(tab, true);
+    ASSERT_TRUE(click_dialog(h, "Copiar para a direita", {"Confirmar", "Cancelar"}, 0));
+    ASSERT_TRUE(settle(h, tab));
+    EXPECT_EQ(sizes("nova"), Sizes(11, 14));
+    EXPECT_EQ(sizes("nova/fundo"), Sizes(1, 1));
+
+    tab.selection = {"nova/velho.txt"};
+    delete_selection(tab, false, true);
+    ASSERT_TRUE(click_dialog(h, "Excluir", {"Confirmar", "Cancelar"}, 0));
+    ASSERT_TRUE(settle(h, tab));
+    EXPECT_EQ(sizes("nova"), Sizes(11, 11));
+    EXPECT_EQ(find_compare_node(tab.comparison->root, "nova/velho.txt"), nullptr);
+}
+
 TEST(FolderTab, StoppingAtOnceInterruptsTheRunAndComparesAgain) {
     TempDir d;
     for (int i = 0; i < 400; ++i) put(d.file("e/f" + std::to_string(i)), "x", 1);
