@@ -114,15 +114,16 @@ void BM_CommasMemory(benchmark::State& state) {
 }
 
 // A frame of the tab whose first row holds, in its second column, a cell of
-// range(0) bytes (range(1): with a line break every 80 bytes) beside short
-// cells; the cell costs what can show of it, whatever its length.
+// range(0) bytes (range(1): with a line break every 80 bytes; range(2): the
+// column is named by the same text) beside short cells; the cell costs what
+// can show of it, whatever its length.
 void BM_TableFrameLongCell(benchmark::State& state) {
     const auto bytes = static_cast<std::size_t>(state.range(0));
     std::string cell;
     cell.reserve(bytes);
     while (cell.size() < bytes) cell += state.range(1) && cell.size() % 80 == 79 ? '\n' : "Cliente"[cell.size() % 7];
     TableData left, right;
-    left.columns = right.columns = {"id", "texto", "uf"};
+    left.columns = right.columns = {"id", state.range(2) ? std::string_view(cell) : "texto", "uf"};
     for (std::size_t i = 0; i < 50; ++i) {
         left.rows.push_back({fmt::format("{}", i), i == 0 ? cell : std::string("curto"), "SP"});
         right.rows.push_back({fmt::format("{}", i), i == 0 ? cell + "!" : std::string("curto"), "RJ"});
@@ -167,10 +168,11 @@ BENCHMARK(BM_CompareByKey)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CompareByOrderShuffled)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ParseTable)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TableFrameLongCell)
-    ->Args({8, 0})
-    ->Args({4 << 20, 0})
-    ->Args({4 << 20, 1})
-    ->Args({30 << 20, 1})
+    ->Args({8, 0, 0})
+    ->Args({4 << 20, 0, 0})
+    ->Args({4 << 20, 1, 0})
+    ->Args({4 << 20, 0, 1})
+    ->Args({30 << 20, 1, 0})
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CommasMemory)->Args({1, 0})->Args({1, 1})->Args({100000, 1})->Unit(benchmark::kMillisecond);
 

@@ -176,6 +176,7 @@ void table_options(TableView& tab, const Palette& palette, bool& reload, bool& r
         }
         if (tab.tables) {
             const auto& names = widest_columns(*tab.tables);
+            std::string scratch;
             for (std::size_t i = 0; i < names.size(); ++i) {
                 ImGui::PushID(static_cast<int>(i));
                 const ImVec2 item = ImGui::GetCursorScreenPos();
@@ -186,7 +187,7 @@ void table_options(TableView& tab, const Palette& palette, bool& reload, bool& r
                 }
                 const ImVec2 item_max = ImGui::GetItemRectMax();
                 cell_text(ImGui::GetWindowDrawList(), ImVec2(item.x - 4.0f, item.y),
-                          ImVec2(item.x + item_w, item_max.y), text_within(names[i], font, 13.0f, item_w),
+                          ImVec2(item.x + item_w, item_max.y), text_within(names.name(i, scratch), font, 13.0f, item_w),
                           FontFamily::Proportional, 13.0f, palette[slot::kText], false);
                 ImGui::PopID();
             }

@@ -56,13 +56,15 @@ void paint_header(ImDrawList* painter, const TableView& tab, const Palette& pale
                            palette.u32(slot::kFaint));
     const TableData* sides[2] = {&tab.tables->first, &tab.tables->second};
     ImFont* header_font = font_of(FontFamily::Proportional, kHeaderSize);
+    std::string scratch;
     for (int s = 0; s < 2; ++s) {
         float x = g.left + static_cast<float>(s) * (g.side_width + 16.0f) + kGutter;
         for (std::size_t i = 0; i < tab.column_widths.size(); ++i) {
             const float w = tab.column_widths[i];
             if (x > g.clip_max) break;
             if (x + w >= g.clip_min && i < sides[s]->columns.size()) {
-                const std::string_view name = text_within(sides[s]->columns[i], header_font, kHeaderSize, w);
+                const std::string_view name =
+                    text_within(sides[s]->columns.name(i, scratch), header_font, kHeaderSize, w);
                 const std::string text = tab.key_column == i ? "[chave] " + std::string(name) : std::string();
                 cell_text(painter, ImVec2(x, top), ImVec2(x + w, top + kHeaderHeight),
                           tab.key_column == i ? std::string_view(text) : name, FontFamily::Proportional, kHeaderSize,
