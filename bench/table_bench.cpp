@@ -1,13 +1,20 @@
 // compare_tables of two 200,000-row tables, by order and by key, as the table
-// view runs it on the interface thread; and parse_table of such a file.
+// view runs it on the interface thread; parse_table of such a file; and a
+// frame of the table tab with one very long cell in view.
 
 #include <benchmark/benchmark.h>
+#include <imgui.h>
 
 #include <algorithm>
 
 #include <fmt/format.h>
 
+#include "bench_gui.h"
 #include "engine/table.h"
+#include "settings/records.h"
+#include "ui/core/fonts.h"
+#include "ui/core/theme.h"
+#include "ui/table/table.h"
 
 namespace {
 
@@ -106,10 +113,67 @@ void BM_CommasMemory(benchmark::State& state) {
     state.counters["MB_kept"] = static_cast<double>(bytes) / 1e6;
 }
 
+// A frame of the tab whose first row holds, in its second column, a cell of
+// range(0) bytes (range(1): with a line break every 80 bytes; range(2): the
+// column is named by the same text) beside short cells; the cell costs what
+// can show of it, whatever its length.
+void BM_TableFrameLongCell(benchmark::State& state) {
+    const auto bytes = static_cast<std::size_t>(state.range(0));
+    std::string cell;
+    cell.reserve(bytes);
+    while (cell.size() < bytes) cell += state.range(1) && cell.size() % 80 == 79 ? '\n' : "Cliente"[cell.size() % 7];
+    TableData left, right;
+    left.columns = right.columns = {"id", state.range(2) ? std::string_view(cell) : "texto", "uf"};
+    for (std::size_t i = 0; i < 50; ++i) {
+        left.rows.push_back({fmt::format("{}", i), i == 0 ? cell : std::string("curto"), "SP"});
+        right.rows.push_back({fmt::format("{}", i), i == 0 ? cell + "!" : std::string("curto"), "RJ"});
+    }
+
+    ImGuiContext* context = ImGui::CreateContext();
+    ImGuiIO& io = ImGui::GetIO();
+    io.IniFilename = nullptr;
+    io.DisplaySize = ImVec2(1280, 800);
+    io.DeltaTime = 1.0f / 60.0f;
+    install_fonts(1.0f);
+    apply_theme(false);
+    bench::BenchGui gui;
+    Config config;
+    std::vector<AppAction> actions;
+    const Palette palette = palette_for(false);
+    Session session;
+    session.kind = SessionKind::Table;
+    session.paths = {"", ""};
+    TableView tab(session);
+    tab.tables.emplace(std::move(left), std::move(right));
+    table_recompute(tab);
+    auto frame = [&] {
+        ImGui::NewFrame();
+        ImGui::SetNextWindowPos(ImVec2(0, 0));
+        ImGui::SetNextWindowSize(io.DisplaySize);
+        ImGui::Begin("aba", nullptr, ImGuiWindowFlags_NoDecoration);
+        actions.clear();
+        ViewContext ctx{config, actions, nullptr, palette, true};
+        tab.ui(gui, ctx);
+        ImGui::End();
+        ImGui::Render();
+    };
+    frame();  // the column widths are measured once
+    for (auto _ : state) frame();
+    state.counters["vertices"] = ImGui::GetDrawData()->TotalVtxCount;
+    ImGui::DestroyContext(context);
+}
+
 BENCHMARK(BM_CompareByOrder)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CompareByKey)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CompareByOrderShuffled)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ParseTable)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TableFrameLongCell)
+    ->Args({8, 0, 0})
+    ->Args({4 << 20, 0, 0})
+    ->Args({4 << 20, 1, 0})
+    ->Args({4 << 20, 0, 1})
+    ->Args({30 << 20, 1, 0})
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CommasMemory)->Args({1, 0})->Args({1, 1})->Args({100000, 1})->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -90,9 +90,17 @@ TableColumns::TableColumns(std::initializer_list<std::string_view> names) {
 }
 
 std::string TableColumns::operator[](std::size_t i) const {
-    if (lettered_) return column_letters(i);
+    std::string scratch;
+    return std::string(name(i, scratch));
+}
+
+std::string_view TableColumns::name(std::size_t i, std::string& scratch) const {
+    if (lettered_) {
+        scratch = column_letters(i);
+        return scratch;
+    }
     if (names_.empty()) return {};
-    return std::string(names_[0].cell(i));
+    return names_[0].cell(i);
 }
 
 void TableColumns::push_back(std::string_view name) {

@@ -119,6 +119,9 @@ public:
     bool empty() const { return count_ == 0; }
     // The name; empty where a header is shorter than the table.
     std::string operator[](std::size_t i) const;
+    // The same without a copy of a header's name; a letter name is made in
+    // `scratch`, which the view then shows.
+    std::string_view name(std::size_t i, std::string& scratch) const;
     void push_back(std::string_view name);
 
     static TableColumns lettered(std::size_t count);

@@ -48,10 +48,12 @@ bool Headless::frame() {
         gui_.close_commands = 0;
         gui_.close_request = true;
     }
+    const int repaints = gui_.repaint->now;
     ImGui::NewFrame();
     app_->logic(gui_);
     app_->ui(gui_);
     ImGui::Render();
+    asked_repaint_ = gui_.repaint->now != repaints;
     if (gui_.capture) {
         CapturedImage image;
         image.width = 4;
@@ -94,6 +96,24 @@ void Headless::click(ImVec2 pos, int button) {
     frame();
 }
 
+int Headless::idle(int limit) {
+    constexpr int kWindowSettleFrames = 2;  // as platform/window.cpp draws them
+    int drawn = 0;
+    while (drawn < limit && (drawn < kWindowSettleFrames || asked_repaint_)) {
+        frame();
+        ++drawn;
+    }
+    return drawn;
+}
+
+int Headless::click_and_idle(ImVec2 pos) {
+    ImGuiIO& io = ImGui::GetIO();
+    io.MousePos = pos;
+    io.MouseDown[0] = true;
+    frame();
+    return idle();
+}
+
 std::optional<ImVec2> Headless::dialog_button(const std::string& title, const std::vector<std::string>& labels,
                                               std::size_t index) const {
     const ImGuiID id = ImHashStr(title.data(), title.size(), ImHashStr("modal"));
@@ -118,6 +138,27 @@ bool Headless::dialog_visible(const std::string& title) const {
     std::snprintf(name, sizeof name, "##modal_%08x", id);
     ImGuiWindow* w = ImGui::FindWindowByName(name);
     return w && w->Active;
+}
+
+bool Headless::dialog_whole(const std::string& title) const {
+    const ImGuiID id = ImHashStr(title.data(), title.size(), ImHashStr("modal"));
+    char name[40];
+    std::snprintf(name, sizeof name, "##modal_%08x", id);
+    ImGuiWindow* w = ImGui::FindWindowByName(name);
+    if (!w || !w->Active || w->Hidden) return false;
+    const ImVec2 pad = ImGui::GetStyle().WindowPadding;
+    constexpr float kSlack = 0.5f;
+    // The buttons are the last items: the content ends with their row.
+    const ImVec2 end = w->DC.CursorMaxPos;
+    if (end.y > w->Pos.y + w->Size.y - pad.y + kSlack || end.x > w->Pos.x + w->Size.x - pad.x + kSlack) return false;
+    // Only a body as tall as the dialog allows may scroll.
+    const float tallest_body = ImGui::GetIO().DisplaySize.y - 190.0f;
+    for (ImGuiWindow* child : GImGui->Windows) {
+        if (child->ParentWindow != w || !child->Active) continue;
+        const bool may_scroll = child->Size.y >= tallest_body - kSlack;
+        if (!may_scroll && child->DC.CursorMaxPos.y > child->Pos.y + child->Size.y + kSlack) return false;
+    }
+    return true;
 }
 
 bool settle(Headless& h, const Tab& tab) {

@@ -165,6 +165,19 @@ public:
     void hover(ImVec2 pos);
     // Moves there, presses and releases the button over three frames.
     void click(ImVec2 pos, int button = 0);
+
+    // The frames the real window draws after a frame with input and none
+    // after it: its settle frames, then one more while the last frame asked
+    // for a repaint now. Returns how many; stops at `limit`.
+    int idle(int limit = 100);
+    // A click as one batch of events brings it: the press in a frame of its
+    // own, the release in the next one, which the window draws only because
+    // it settles; then frames until the window would idle.
+    int click_and_idle(ImVec2 pos);
+    // The dialog drawn by modal_dialog was shown in the last frame with all
+    // of its content inside its window: its body within its area (or
+    // scrolling) and its row of buttons above the window's lower edge.
+    bool dialog_whole(const std::string& title) const;
     // A dialog drawn by modal_dialog: the centre of one of its buttons.
     std::optional<ImVec2> dialog_button(const std::string& title, const std::vector<std::string>& labels,
                                         std::size_t index) const;
@@ -176,6 +189,7 @@ private:
     FakeGui gui_;
     std::unique_ptr<App> app_;
     float applied_zoom_ = 1.0f;
+    bool asked_repaint_ = false;  // by the last frame
 };
 
 // Frames until the tab's jobs are done; false when they never are.

@@ -11,6 +11,7 @@
 #include "ui/app/app.h"
 #include "ui/app/app_dialogs.h"
 #include "ui/app/menus.h"
+#include "ui/core/layout_settle.h"
 #include "ui/core/modal_dialog.h"
 #include "ui/core/sessions.h"
 #include "ui/app/tabstrip.h"
@@ -169,6 +170,7 @@ void App::ui(GuiContext& gui) {
 
     apply_actions(actions, gui);
     show_modals(*this, gui);
+    request_frames_while_layout_settles(gui);
 }
 
 }  // namespace miravel

@@ -45,6 +45,20 @@ constexpr float kMaxContentWidth = 520.0f;
 constexpr float kSideRoom = 60.0f;
 constexpr float kVerticalRoom = 190.0f;
 
+// A line is as high as its font's size, but descenders (an underscore) hang
+// below it: the body's last line, in the body or the monospace text, needs
+// that room too.
+float descent_room() {
+    float room = 0.0f;
+    for (TextStyle text : {TextStyle::Body, TextStyle::Monospace}) {
+        const ImFont* font = font_for(text);
+        if (!font) continue;
+        const float below = font->Ascent - font->Descent - font->FontSize;
+        room = std::max(room, below * font->Scale * ImGui::GetIO().FontGlobalScale);
+    }
+    return room;
+}
+
 }  // namespace
 
 bool modal_layer_open() {
@@ -107,7 +121,8 @@ std::optional<std::size_t> modal_dialog(GuiContext& gui, std::string_view title,
     ImGui::Dummy(ImVec2(0, 6));
 
     // The body area shrinks to a short body; its height is measured in one
-    // frame and used in the next (the first frame of a window is not shown).
+    // frame and used in the next, and the window takes its size a frame
+    // later still (the application asks for frames until it has settled).
     ImGuiStorage* storage = ImGui::GetStateStorage();
     const ImGuiID height_key = ImGui::GetID("##body_height");
     const float measured = storage->GetFloat(height_key, 0.0f);
@@ -116,7 +131,7 @@ std::optional<std::size_t> modal_dialog(GuiContext& gui, std::string_view title,
     ImGui::PushTextWrapPos(0.0f);
     const float start_y = ImGui::GetCursorPosY();
     body();
-    const float content_h = ImGui::GetCursorPosY() - start_y - style.ItemSpacing.y;
+    const float content_h = ImGui::GetCursorPosY() - start_y - style.ItemSpacing.y + descent_room();
     ImGui::PopTextWrapPos();
     ImGui::EndChild();
     storage->SetFloat(height_key, std::max(content_h, 1.0f));

@@ -9,6 +9,7 @@
 #include "ui/shared/folder_log.h"
 #include "ui/core/fonts.h"
 #include "ui/core/modal_dialog.h"
+#include "ui/widgets/accessibility.h"
 #include "ui/widgets/text_field.h"
 #include "ui/widgets/widget_paint.h"
 #include "ui/widgets/toolbar_band.h"
@@ -46,11 +47,14 @@ bool enter_pressed(GuiContext& gui) {
     return std::any_of(presses.begin(), presses.end(), [](const KeyPress& p) { return p.key == Key::Enter; });
 }
 
+// The width of each of the three folder fields, given the row's width.
+float picker_width(float row_width) { return std::max((row_width - 6.0f - 30.0f) / 3.0f, 1.0f); }
+
 // The three input folders; true when one of them committed.
 bool merge_path_pickers(FolderMergeView& tab, GuiContext& gui, const Palette& palette) {
+    const float w = picker_width(ImGui::GetContentRegionAvail().x);
     ImGui::Dummy(ImVec2(6, 1));
     ImGui::SameLine(0, 0);
-    const float w = std::max((ImGui::GetContentRegionAvail().x - 30.0f) / 3.0f, 1.0f);
     bool committed = false;
     committed |= path_field(gui, palette, "Esquerda", "Esquerda", tab.left, PathDialogKind::PickFolder, w);
     ImGui::SameLine();
@@ -66,6 +70,9 @@ bool merge_output_row(FolderMergeView& tab, GuiContext& gui, const Palette& pale
     const float row_h = 28.0f;
     const float text_y = (row_h - ImGui::GetTextLineHeight()) * 0.5f;
     const ImVec2 start = ImGui::GetCursorScreenPos();
+    // The masks end where the row of folders above ends, not at the edge.
+    const float right = start.x + 6.0f + 3.0f * picker_width(ImGui::GetContentRegionAvail().x) +
+                        2.0f * ImGui::GetStyle().ItemSpacing.x;
     ImGui::SetCursorScreenPos(ImVec2(start.x + 8.0f, start.y + text_y));
     ImGui::TextUnformatted("Saída:");
     ImGui::SameLine();
@@ -81,8 +88,9 @@ bool merge_output_row(FolderMergeView& tab, GuiContext& gui, const Palette& pale
     ImGui::SetCursorScreenPos(
         ImVec2(ImGui::GetCursorScreenPos().x, start.y + (row_h - ImGui::GetFrameHeight()) * 0.5f));
     TextFieldOptions opts;
-    opts.width = -1.0f;
+    opts.width = std::max(right - ImGui::GetCursorScreenPos().x, 1.0f);
     text_field(gui, "filtros", tab.filter_text, opts);
+    describe_last_item(ItemRole::TextField, "Filtros:");
     const bool committed = ImGui::IsItemDeactivated() && enter_pressed(gui);
     ImGui::SetCursorScreenPos(start);
     ImGui::Dummy(ImVec2(1.0f, row_h));

@@ -9,6 +9,7 @@
 #include "ui/table/table.h"
 #include "ui/widgets/text_pane.h"
 #include "ui/widgets/virtual_list.h"
+#include "ui/widgets/widget_paint.h"
 #include "ui/widgets/widgets.h"
 
 namespace miravel {
@@ -18,6 +19,8 @@ namespace {
 constexpr float kHeaderHeight = 26.0f;
 constexpr float kGridRowHeight = 22.0f;
 constexpr float kGutter = 48.0f;
+constexpr float kHeaderSize = 13.5f;
+constexpr float kCellSize = 13.0f;
 
 struct GridGeometry {
     float side_width = 0;     // W: the gutter and every column of one side
@@ -26,8 +29,10 @@ struct GridGeometry {
     float clip_min = 0, clip_max = 0;
 };
 
-// A cell's text on one line: CR and LF become spaces.
-std::string_view one_line(std::string_view text, std::string& scratch) {
+// What can show of a cell `width` points wide, on one line: CR and LF
+// become spaces. Only that much is measured, copied and painted.
+std::string_view one_line(std::string_view text, float size, float width, std::string& scratch) {
+    text = text_within(text, font_of(FontFamily::Proportional, size), size, width);
     if (text.find_first_of("\r\n") == std::string_view::npos) return text;
     scratch.assign(text);
     std::replace(scratch.begin(), scratch.end(), '\r', ' ');
@@ -50,17 +55,20 @@ void paint_header(ImDrawList* painter, const TableView& tab, const Palette& pale
     painter->AddRectFilled(ImVec2(g.left, top), ImVec2(g.left + g.content_width, top + kHeaderHeight),
                            palette.u32(slot::kFaint));
     const TableData* sides[2] = {&tab.tables->first, &tab.tables->second};
+    ImFont* header_font = font_of(FontFamily::Proportional, kHeaderSize);
+    std::string scratch;
     for (int s = 0; s < 2; ++s) {
         float x = g.left + static_cast<float>(s) * (g.side_width + 16.0f) + kGutter;
         for (std::size_t i = 0; i < tab.column_widths.size(); ++i) {
             const float w = tab.column_widths[i];
             if (x > g.clip_max) break;
             if (x + w >= g.clip_min && i < sides[s]->columns.size()) {
-                const std::string& name = sides[s]->columns[i];
-                const std::string text = tab.key_column == i ? "[chave] " + name : std::string();
+                const std::string_view name =
+                    text_within(sides[s]->columns.name(i, scratch), header_font, kHeaderSize, w);
+                const std::string text = tab.key_column == i ? "[chave] " + std::string(name) : std::string();
                 cell_text(painter, ImVec2(x, top), ImVec2(x + w, top + kHeaderHeight),
-                          tab.key_column == i ? std::string_view(text) : std::string_view(name),
-                          FontFamily::Proportional, 13.5f, palette[slot::kText], false);
+                          tab.key_column == i ? std::string_view(text) : name, FontFamily::Proportional, kHeaderSize,
+                          palette[slot::kText], false);
             }
             x += w;
         }
@@ -99,7 +107,8 @@ void paint_row(ImDrawList* painter, const TableView& tab, const Palette& palette
                 }
                 if (i < cells.size()) {
                     cell_text(painter, ImVec2(x, top), ImVec2(x + w, top + kGridRowHeight),
-                              one_line(cells[i], scratch), FontFamily::Proportional, 13.0f, colour, false);
+                              one_line(cells[i], kCellSize, w, scratch), FontFamily::Proportional, kCellSize, colour,
+                              false);
                 }
                 painter->AddLine(ImVec2(x + w, top), ImVec2(x + w, top + kGridRowHeight), palette.u32(slot::kBorder),
                                  0.5f);

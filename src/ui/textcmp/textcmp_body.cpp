@@ -326,6 +326,7 @@ void rows_area(TextCompareView& tab, GuiContext& gui, const Palette& palette, Im
 }  // namespace
 
 void textcmp_apply_row_events(TextCompareView& tab, const TextRowEvents& events) {
+    if (!tab.loaded) return;  // the rows are not in view
     if (events.edit_end) textcmp_commit_line_edit(tab, *events.edit_end);
     if (events.clicked) {
         tab.cursor = events.clicked->row;

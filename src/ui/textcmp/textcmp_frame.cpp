@@ -44,7 +44,9 @@ void set_filter(TextCompareView& tab, LineFilter filter) {
 
 std::vector<ToolItem> toolbar_items(const TextCompareView& tab, bool loaded) {
     const bool plain = !tab.context;
-    const bool dirty = tab.dirty(0) || tab.dirty(1);
+    // After a failed load the documents stay in memory but out of view:
+    // nothing may edit or write them then.
+    const bool dirty = loaded && (tab.dirty(0) || tab.dirty(1));
     return {
         {IconId::Lines, "Tudo", "Filtrar as linhas", plain && tab.filter == LineFilter::All, loaded,
          [](TextCompareView& t, GuiContext&) { set_filter(t, LineFilter::All); }},
@@ -69,9 +71,9 @@ std::vector<ToolItem> toolbar_items(const TextCompareView& tab, bool loaded) {
         {},
         {IconId::Disk, "Salvar", "Salvar os lados alterados (Ctrl+S)", false, dirty,
          [](TextCompareView& t, GuiContext& g) { textcmp_save_changed_sides(t, g); }},
-        {IconId::UndoArrow, "Desfazer", "Ctrl+Z", false, !tab.undo.empty(),
+        {IconId::UndoArrow, "Desfazer", "Ctrl+Z", false, loaded && !tab.undo.empty(),
          [](TextCompareView& t, GuiContext&) { textcmp_undo(t); }},
-        {IconId::RedoArrow, "Refazer", "Ctrl+Y", false, !tab.redo.empty(),
+        {IconId::RedoArrow, "Refazer", "Ctrl+Y", false, loaded && !tab.redo.empty(),
          [](TextCompareView& t, GuiContext&) { textcmp_redo(t); }},
         {},
         {IconId::Sliders, "Regras", "O que conta como diferença", false, true,
@@ -170,7 +172,7 @@ void textcmp_keys(TextCompareView& tab, GuiContext& gui, const ViewContext& ctx)
 
     if (consume(Key::F, ctrl)) tab.focus_find = true;
     if (consume(Key::F3, none)) textcmp_find_next(tab);
-    if (consume(Key::S, ctrl)) textcmp_save_changed_sides(tab, gui);
+    if (consume(Key::S, ctrl) && tab.loaded) textcmp_save_changed_sides(tab, gui);
     if (shortcut(Key::F5, none)) textcmp_reload(tab);
     if (!tab.loaded) return;
     if (shortcut(Key::Down, alt)) textcmp_goto_hunk(tab, true);

@@ -58,8 +58,8 @@ std::vector<ToolItem> toolbar_items(const TextMergeView& tab, bool loaded) {
         {IconId::Pencil, "Editar trecho", "Escrever o resultado deste trecho", false, loaded, kEdit},
         {},
         {IconId::Disk, "Salvar saída", "Ctrl+S", false, loaded, kSave},
-        {IconId::UndoArrow, "Desfazer", "Ctrl+Z", false, !tab.undo.empty(), kUndo},
-        {IconId::RedoArrow, "Refazer", "Ctrl+Y", false, !tab.redo.empty(), kRedo},
+        {IconId::UndoArrow, "Desfazer", "Ctrl+Z", false, loaded && !tab.undo.empty(), kUndo},
+        {IconId::RedoArrow, "Refazer", "Ctrl+Y", false, loaded && !tab.redo.empty(), kRedo},
         {IconId::CircleArrow, "Recarregar", "F5", false, true, kReload},
     };
 }
@@ -382,13 +382,15 @@ void textmerge_keys(TextMergeView& tab, GuiContext& gui, const ViewContext& ctx,
     const Modifiers ctrl{true, false, false};
     const Modifiers alt{false, false, true};
     auto key = [&](Modifiers m, Key k) { return shortcut_pressed(ctx, gui, m, k); };
-    if (key(ctrl, Key::Num1)) fs.pending = ChunkChoice::Left;
-    if (key(ctrl, Key::Num2)) fs.pending = ChunkChoice::Base;
-    if (key(ctrl, Key::Num3)) fs.pending = ChunkChoice::Right;
+    // After a failed load the hunks stay in memory but out of view: the
+    // keys that decide or undo act only on hunks the panes show.
+    if (key(ctrl, Key::Num1) && loaded) fs.pending = ChunkChoice::Left;
+    if (key(ctrl, Key::Num2) && loaded) fs.pending = ChunkChoice::Base;
+    if (key(ctrl, Key::Num3) && loaded) fs.pending = ChunkChoice::Right;
     if (key(alt, Key::Down)) textmerge_next_conflict(tab);
     if (key(alt, Key::Up)) textmerge_prev_conflict(tab);
-    if (key(ctrl, Key::Z)) textmerge_undo(tab);
-    if (key(ctrl, Key::Y)) textmerge_redo(tab);
+    if (key(ctrl, Key::Z) && loaded) textmerge_undo(tab);
+    if (key(ctrl, Key::Y) && loaded) textmerge_redo(tab);
     if (key(none, Key::F5)) textmerge_request_reload(tab);
     if (loaded && key(ctrl, Key::S)) save_now(tab, gui);
 }

@@ -79,6 +79,25 @@ std::size_t utf8_sequence(std::string_view s, std::size_t i, char32_t& cp) {
 }
 
 
+std::string_view text_within(std::string_view text, ImFont* font, float size, float width) {
+    constexpr std::size_t kMostCharacters = 2000;
+    const float scale = size / font->FontSize;
+    const float space = font->GetCharAdvance(' ') * scale;
+    const float limit = width + size;
+    const char* begin = text.data();
+    const char* end = begin + text.size();
+    const char* p = begin;
+    float x = 0.0f;
+    int n = 0;
+    for (std::size_t count = 0; p < end && x <= limit && count < kMostCharacters; ++count) {
+        const bool line_break = *p == '\r' || *p == '\n';
+        const float adv = char_advance(font, scale, p, end, n);
+        x += line_break ? space : adv;
+        p += n;
+    }
+    return text.substr(0, static_cast<std::size_t>(p - begin));
+}
+
 void paint_text_line(ImDrawList* painter, ImFont* font, float size, ImVec2 pos, ImU32 color, std::string_view text) {
     const ImVec2 clip_min = painter->GetClipRectMin();
     const ImVec2 clip_max = painter->GetClipRectMax();

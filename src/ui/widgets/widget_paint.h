@@ -23,6 +23,13 @@ std::size_t utf8_sequence(std::string_view s, std::size_t i, char32_t& cp);
 // fit in view (one painter holds at most 65,536).
 void paint_text_line(ImDrawList* painter, ImFont* font, float size, ImVec2 pos, ImU32 color, std::string_view text);
 
+// The start of `text` that can show on one line `width` points wide from its
+// first character, line breaks counted as spaces: the characters up to the
+// first that begins past the width plus one size of slack for overhanging
+// glyphs, and at most 2000. Its cost follows the width, not the text, so a
+// cell of megabytes costs what a short one does.
+std::string_view text_within(std::string_view text, ImFont* font, float size, float width);
+
 // The same for a text wrapped at `wrap_width` points (words cut where one
 // does not fit a line); returns the height of the whole wrapped text.
 float paint_text_wrapped(ImDrawList* painter, ImFont* font, float size, ImVec2 pos, ImU32 color,

@@ -89,6 +89,45 @@ TEST_F(AppDialogs, EscapeAndAClickBesideAnswerTheLastButton) {
     }
 }
 
+// A dialog opened in a frame that the window draws only to settle (the
+// release of a click on a menu entry) is whole once the window idles.
+TEST_F(AppDialogs, EveryDialogIsWholeWhenTheWindowIdles) {
+    for (const DialogCase& d : all_dialogs()) {
+        h_.frame();  // the press
+        app().pending_modal() = d.modal;
+        EXPECT_LT(h_.idle(), 10) << d.title;  // settled, not cut off
+        EXPECT_TRUE(h_.dialog_whole(d.title)) << d.title;
+        h_.press(Key::Escape);
+        h_.frame();
+        h_.idle();
+        EXPECT_FALSE(h_.dialog_visible(d.title)) << d.title;
+    }
+
+    // Closing the window with unsaved changes.
+    h_.gui().close_request = true;
+    h_.frame();
+    h_.idle();
+    EXPECT_TRUE(h_.dialog_whole("Sair do Miravel"));
+    h_.press(Key::Escape);
+    h_.frame();
+
+    // Unticking the trash adds a line to the options.
+    h_.frame();
+    app().pending_modal() = modal::Preferences{};
+    h_.idle();
+    ASSERT_TRUE(h_.dialog_whole("Opções"));
+    ImGuiWindow* body = nullptr;
+    for (ImGuiWindow* w : GImGui->Windows)
+        if (w->Active && w->ParentWindow && std::string(w->ParentWindow->Name).rfind("##modal_", 0) == 0) body = w;
+    ASSERT_NE(body, nullptr);
+    const float before = body->Size.y;
+    ASSERT_TRUE(app().config().use_trash);
+    h_.click_and_idle(ImVec2(body->Pos.x + 8.0f, body->Pos.y + ImGui::GetFrameHeight() * 0.5f));
+    EXPECT_FALSE(app().config().use_trash);
+    EXPECT_GT(body->Size.y, before);
+    EXPECT_TRUE(h_.dialog_whole("Opções"));
+}
+
 TEST_F(AppDialogs, ConfirmCloseTabAnswers) {
     answer(modal::ConfirmCloseTab{1}, 1);  // Descartar
     EXPECT_EQ(app().tabs().size(), 1u);

@@ -104,6 +104,32 @@ TEST_F(ModalDialogTest, OneButtonDialogAndTheModalLayer) {
     ImGui::Render();
 }
 
+// The body's last line keeps what hangs below its baseline: an underscore
+// in a file name is not cut off, in the body text or in the monospace one.
+TEST_F(ModalDialogTest, TheLastLineOfTheBodyShowsItsDescenders) {
+    for (TextStyle last : {TextStyle::Body, TextStyle::Monospace}) {
+        ImGuiWindow* body = nullptr;
+        float line_top = 0.0f, glyph_bottom = 0.0f;
+        for (int i = 0; i < 4; ++i) {
+            ImGui::NewFrame();
+            modal_dialog(gui_, "Título", {"Entendi"}, [&] {
+                ImGui::TextUnformatted("Arquivos:");
+                ImGui::PushFont(font_for(last));
+                line_top = ImGui::GetCursorScreenPos().y;
+                ImGui::TextUnformatted("only_left.py");
+                const ImFontGlyph* underscore = ImGui::GetFont()->FindGlyph('_');
+                glyph_bottom = line_top + underscore->Y1 * ImGui::GetFontSize() / ImGui::GetFont()->FontSize;
+                EXPECT_GT(glyph_bottom, line_top + ImGui::GetFontSize());  // it does hang below the line
+                ImGui::PopFont();
+                body = ImGui::GetCurrentWindow();
+            });
+            ImGui::Render();
+        }
+        ASSERT_NE(body, nullptr);
+        EXPECT_LE(glyph_bottom, body->InnerClipRect.Max.y) << static_cast<int>(last);
+    }
+}
+
 TEST_F(ModalDialogTest, WidthFollowsTheWindow) {
     frame();
     frame();

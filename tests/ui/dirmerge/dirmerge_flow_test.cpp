@@ -66,5 +66,20 @@ TEST(FolderMergeFlow, WriteTheOutputAfterTheConfirmation) {
     EXPECT_EQ(read_file(d.file("B/a.txt")), "base\n");
 }
 
+// The masks field ends where the row of folders above it ends, short of the
+// window's edge.
+TEST(FolderMergeFlow, TheMasksFieldKeepsTheRowsMargin) {
+    Headless h;
+    App& app = h.start();
+    app.open_session(session_for_kind(SessionKind::FolderMerge), false, h.gui());
+    h.frames(2);
+    const auto masks = described_item(ItemRole::TextField, "Filtros:");
+    const auto right = described_item(ItemRole::Button, "Procurar: Direita");
+    ASSERT_TRUE(masks);
+    ASSERT_TRUE(right);
+    EXPECT_NEAR(masks->max.x, right->max.x, 0.5f);
+    EXPECT_LT(masks->max.x, ImGui::GetIO().DisplaySize.x - 8.0f);
+}
+
 }  // namespace
 }  // namespace miravel

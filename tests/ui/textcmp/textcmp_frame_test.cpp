@@ -138,6 +138,39 @@ TEST_F(TextTab, ReloadQuestionHoldsTheKeysAndAnswers) {
     EXPECT_EQ(h.app().config().recent.size(), 1u);  // only the start remembered it
 }
 
+// After a failed load the edited documents stay in memory but out of view:
+// neither the toolbar nor the keys undo or save them; closing still asks.
+TEST_F(TextTab, AFailedLoadLeavesTheHiddenEditsAloneButClosingAsks) {
+    TextCompareView& tab = open("a\nb\n", "a\nc\n");
+    key(Key::Right, kCtrl);
+    ASSERT_TRUE(tab.dirty(1));
+    tab.paths[0] = dir.file("falta.txt");
+    key(Key::F5);
+    h.frames(3);
+    h.click(*h.dialog_button("Recarregar", {"Descartar e recarregar", "Cancelar"}, 0));
+    ASSERT_TRUE(tab.load_error);
+    h.frame();
+    for (const char* label : {"Salvar", "Desfazer", "Refazer", "Copiar →"}) {
+        auto item = described_item(ItemRole::Button, label);
+        ASSERT_TRUE(item) << label;
+        EXPECT_FALSE(item->enabled) << label;
+    }
+    const auto edits = tab.edit_counts;
+    const std::string status = tab.status;
+    h.click(at(ItemRole::Button, "Desfazer"));
+    h.click(at(ItemRole::Button, "Salvar"));
+    for (Key k : {Key::Z, Key::Y, Key::S, Key::Left}) key(k, kCtrl);
+    EXPECT_EQ(tab.edit_counts, edits);
+    EXPECT_EQ(tab.undo.size(), 1u);
+    EXPECT_TRUE(tab.dirty(1));
+    EXPECT_EQ(read_file(dir.file("b.txt")), "a\nc\n");
+    EXPECT_EQ(tab.status, status);  // no save message, no error
+
+    key(Key::W, kCtrl);
+    ASSERT_TRUE(h.app().pending_modal());
+    EXPECT_TRUE(std::holds_alternative<modal::ConfirmCloseTab>(*h.app().pending_modal()));
+}
+
 TEST_F(TextTab, ClicksPickTheSideDoubleClicksEditTheLine) {
     TextCompareView& tab = open("um\ndois\n", "um\ndez\n");
     auto r = row(0, "um", "um");

@@ -8,6 +8,7 @@
 
 #include "settings/records.h"
 #include "support/test_support.h"
+#include "ui/harness.h"
 #include "ui/textedit/textedit.h"
 #include "ui/widget_frame.h"
 #include "ui/widgets/accessibility.h"
@@ -251,6 +252,44 @@ TEST_F(EditorFrame, StatusLineAndTinyWindow) {
     f.frames(2, body());
     EXPECT_EQ(tab->line_count, 1u);
     EXPECT_EQ(tab->title(), "f.txt");
+}
+
+// A failed open keeps the edited text in memory but out of view: neither
+// the toolbar nor Ctrl+S writes it; closing the tab still asks.
+TEST(EditorTab, AFailedOpenLeavesTheHiddenTextAloneButClosingAsks) {
+    TempDir d;
+    write_file(d.file("f.txt"), "um\n");
+    test::Headless h;
+    StartupRequest req;
+    Session s;
+    s.kind = SessionKind::TextEdit;
+    s.paths = {d.file("f.txt")};
+    req.launch = s;
+    App& app = h.start(req);
+    h.frames(3);
+    auto& tab = dynamic_cast<TextEditView&>(*app.tabs().at(1));
+    ASSERT_TRUE(tab.loaded);
+    tab.buffer = "editado\n";
+    std::filesystem::remove(d.file("f.txt"));
+    tab.confirm_reload = true;
+    h.frames(3);
+    h.click(*h.dialog_button("Recarregar", {"Descartar e recarregar", "Cancelar"}, 0));
+    ASSERT_TRUE(tab.error);
+    h.frame();
+    auto save = described_item(ItemRole::Button, "Salvar");
+    ASSERT_TRUE(save);
+    EXPECT_FALSE(save->enabled);
+    h.click(save->centre());
+    h.press(Key::S, Modifiers{true, false, false});
+    h.frame();
+    EXPECT_FALSE(std::filesystem::exists(d.file("f.txt")));
+    EXPECT_FALSE(tab.changed_on_disk);
+    EXPECT_EQ(tab.buffer, "editado\n");
+
+    h.press(Key::W, Modifiers{true, false, false});
+    h.frame();
+    ASSERT_TRUE(app.pending_modal());
+    EXPECT_TRUE(std::holds_alternative<modal::ConfirmCloseTab>(*app.pending_modal()));
 }
 
 }  // namespace

@@ -123,6 +123,38 @@ TEST_F(MergeTab, ToolbarChoicesFilterAndSaveConfirmation) {
     EXPECT_EQ(textmerge_count_undecided(tab), 2u);
 }
 
+// After a failed load the decided hunks stay in memory but out of view:
+// nothing decides, undoes or saves them; closing still asks.
+TEST_F(MergeTab, AFailedLoadLeavesTheHiddenDecisionsAloneButClosingAsks) {
+    TextMergeView& tab = open();
+    key(Key::Num1, kCtrl);
+    ASSERT_TRUE(tab.has_unsaved_changes());
+    tab.paths[1] = dir.file("falta.txt");
+    key(Key::F5);
+    h.frames(2);
+    h.click(*h.dialog_button("Recarregar", {"Descartar e recarregar", "Cancelar"}, 0));
+    ASSERT_TRUE(tab.load_error);
+    h.frame();
+    for (const char* label : {"Salvar saída", "Desfazer", "Usar base"}) {
+        auto item = described_item(ItemRole::Button, label);
+        ASSERT_TRUE(item) << label;
+        EXPECT_FALSE(item->enabled) << label;
+    }
+    const auto hunks = tab.hunks;
+    const auto stamp = tab.decision_stamp;
+    h.click(button("Desfazer"));
+    for (Key k : {Key::Z, Key::Y, Key::Num2, Key::Num3, Key::S}) key(k, kCtrl);
+    EXPECT_EQ(tab.decision_stamp, stamp);
+    EXPECT_EQ(tab.undo.size(), 1u);
+    ASSERT_EQ(tab.hunks.size(), hunks.size());
+    for (std::size_t i = 0; i < hunks.size(); ++i) EXPECT_EQ(tab.hunks[i].choice, hunks[i].choice) << i;
+    EXPECT_FALSE(std::filesystem::exists(dir.file("saida.txt")));
+
+    key(Key::W, kCtrl);
+    ASSERT_TRUE(h.app().pending_modal());
+    EXPECT_TRUE(std::holds_alternative<modal::ConfirmCloseTab>(*h.app().pending_modal()));
+}
+
 TEST_F(MergeTab, ChunkEditorFromTheToolbar) {
     TextMergeView& tab = open();
     h.click(button("Editar trecho"));

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <imgui_internal.h>
 
+#include <cfloat>
 #include <string>
 
 #include "ui/harness.h"
@@ -132,6 +133,29 @@ TEST(LongPathAtStart, EveryKindOpensAndPaints) {
         h.frames(3);
         EXPECT_GE(h.app().tabs().size(), 2u);
     }
+}
+
+// A cell measures only the start of its text that can fill it: enough to
+// reach past its width, and little more, line breaks counted as spaces.
+TEST_F(LongText, ACellTakesTheStartThatFillsIt) {
+    f.frame([] {});
+    ImFont* font = font_of(FontFamily::Proportional, 13.0f);
+    auto width_of = [&](std::string_view s) {
+        return font->CalcTextSizeA(13.0f, FLT_MAX, 0.0f, s.data(), s.data() + s.size()).x;
+    };
+    for (float width : {1.0f, 60.0f, 260.0f}) {
+        const std::string_view start = text_within(text, font, 13.0f, width);
+        EXPECT_EQ(text.compare(0, start.size(), start), 0);
+        EXPECT_GT(width_of(start), width);
+        EXPECT_LT(start.size(), 200u) << width;
+    }
+    EXPECT_EQ(text_within("curto", font, 13.0f, 260.0f), "curto");
+    std::string broken = text;
+    broken[3] = '\n';
+    broken[9] = '\r';
+    std::string spaced = text;
+    spaced[3] = spaced[9] = ' ';
+    EXPECT_EQ(text_within(broken, font, 13.0f, 100.0f).size(), text_within(spaced, font, 13.0f, 100.0f).size());
 }
 
 }  // namespace
