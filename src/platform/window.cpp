@@ -379,8 +379,6 @@ Result<void> run_window(const WindowOptions& options, const FrameHandlerFactory&
     ImGuiIO& io = ImGui::GetIO();
     io.IniFilename = nullptr;
     io.LogFilename = nullptr;
-    // Keyboard navigation would take the arrows, Enter and Space from the tabs.
-    io.ConfigFlags &= ~ImGuiConfigFlags_NavEnableKeyboard;
     if (!ImGui_ImplSDL2_InitForOpenGL(window, gl) || !ImGui_ImplOpenGL3_Init("#version 330 core")) {
         ImGui::DestroyContext();
         SDL_GL_DeleteContext(gl);

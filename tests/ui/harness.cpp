@@ -1,5 +1,7 @@
 #include "ui/harness.h"
 
+#include <SDL2/SDL_keycode.h>
+#include <SDL2/SDL_scancode.h>
 #include <imgui_internal.h>
 #include <stdlib.h>
 
@@ -18,6 +20,19 @@ Headless::Headless() {
     io.LogFilename = nullptr;
     io.DisplaySize = ImVec2(1180, 760);
     io.DeltaTime = 1.0f / 60.0f;
+    // The toolkit's keys on the physical keys, as the SDL backend maps them.
+    const std::pair<ImGuiKey_, int> keys[] = {
+        {ImGuiKey_Tab, SDL_SCANCODE_TAB},       {ImGuiKey_LeftArrow, SDL_SCANCODE_LEFT},
+        {ImGuiKey_RightArrow, SDL_SCANCODE_RIGHT}, {ImGuiKey_UpArrow, SDL_SCANCODE_UP},
+        {ImGuiKey_DownArrow, SDL_SCANCODE_DOWN}, {ImGuiKey_PageUp, SDL_SCANCODE_PAGEUP},
+        {ImGuiKey_PageDown, SDL_SCANCODE_PAGEDOWN}, {ImGuiKey_Home, SDL_SCANCODE_HOME},
+        {ImGuiKey_End, SDL_SCANCODE_END},       {ImGuiKey_Insert, SDL_SCANCODE_INSERT},
+        {ImGuiKey_Delete, SDL_SCANCODE_DELETE}, {ImGuiKey_Backspace, SDL_SCANCODE_BACKSPACE},
+        {ImGuiKey_Space, SDL_SCANCODE_SPACE},   {ImGuiKey_Enter, SDL_SCANCODE_RETURN},
+        {ImGuiKey_Escape, SDL_SCANCODE_ESCAPE}, {ImGuiKey_KeyPadEnter, SDL_SCANCODE_KP_ENTER},
+    };
+    for (const auto& [key, scancode] : keys) io.KeyMap[key] = scancode;
+    KeyInput::install(io);
 }
 
 Headless::~Headless() {
@@ -73,6 +88,7 @@ bool Headless::frame() {
     gui_.close_request = false;
     gui_.cancelled = false;
     gui_.key_queue.clear();
+    key_input_.end_frame(ImGui::GetIO());
     gui_.drops.clear();
     ImGuiIO& io = ImGui::GetIO();
     for (bool& b : io.MouseDown) b = false;
@@ -80,6 +96,48 @@ bool Headless::frame() {
 }
 
 void Headless::press(Key key, Modifiers mods) { gui_.key_queue.push(KeyPress{key, mods}); }
+
+void Headless::key(Key key, Modifiers mods) {
+    struct Code {
+        Key key;
+        int scancode;
+        std::int32_t keycode;
+    };
+    static const Code codes[] = {
+        {Key::Tab, SDL_SCANCODE_TAB, SDLK_TAB},          {Key::Enter, SDL_SCANCODE_RETURN, SDLK_RETURN},
+        {Key::Space, SDL_SCANCODE_SPACE, SDLK_SPACE},    {Key::Escape, SDL_SCANCODE_ESCAPE, SDLK_ESCAPE},
+        {Key::Left, SDL_SCANCODE_LEFT, SDLK_LEFT},       {Key::Right, SDL_SCANCODE_RIGHT, SDLK_RIGHT},
+        {Key::Up, SDL_SCANCODE_UP, SDLK_UP},             {Key::Down, SDL_SCANCODE_DOWN, SDLK_DOWN},
+        {Key::Delete, SDL_SCANCODE_DELETE, SDLK_DELETE}, {Key::F5, SDL_SCANCODE_F5, SDLK_F5},
+    };
+    int scancode = 0;
+    std::int32_t keycode = 0;
+    if (key >= Key::A && key <= Key::Z) {
+        const int i = static_cast<int>(key) - static_cast<int>(Key::A);
+        scancode = SDL_SCANCODE_A + i;
+        keycode = SDLK_a + i;
+    } else {
+        const auto* c = std::find_if(std::begin(codes), std::end(codes), [&](const Code& c) { return c.key == key; });
+        if (c == std::end(codes)) return;
+        scancode = c->scancode;
+        keycode = c->keycode;
+    }
+    ImGuiIO& io = ImGui::GetIO();
+    Modifiers held{};
+    auto modifier = [&](bool wanted, bool Modifiers::*flag, int sc, std::int32_t kc, bool down) {
+        if (!wanted) return;
+        held.*flag = down;
+        key_input_.on_event(KeyEvent{down, sc, kc, held}, gui_.key_queue, io);
+    };
+    modifier(mods.ctrl, &Modifiers::ctrl, SDL_SCANCODE_LCTRL, SDLK_LCTRL, true);
+    modifier(mods.shift, &Modifiers::shift, SDL_SCANCODE_LSHIFT, SDLK_LSHIFT, true);
+    modifier(mods.alt, &Modifiers::alt, SDL_SCANCODE_LALT, SDLK_LALT, true);
+    key_input_.on_event(KeyEvent{true, scancode, keycode, held}, gui_.key_queue, io);
+    key_input_.on_event(KeyEvent{false, scancode, keycode, held}, gui_.key_queue, io);
+    modifier(mods.alt, &Modifiers::alt, SDL_SCANCODE_LALT, SDLK_LALT, false);
+    modifier(mods.shift, &Modifiers::shift, SDL_SCANCODE_LSHIFT, SDLK_LSHIFT, false);
+    modifier(mods.ctrl, &Modifiers::ctrl, SDL_SCANCODE_LCTRL, SDLK_LCTRL, false);
+}
 
 void Headless::hover(ImVec2 pos) {
     ImGui::GetIO().MousePos = pos;

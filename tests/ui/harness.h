@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/gui_context.h"
+#include "platform/key_input.h"
 #include "support/test_support.h"
 #include "ui/app/app.h"
 #include "ui/core/tab.h"
@@ -161,7 +162,11 @@ public:
     void frames(int n) {
         for (int i = 0; i < n; ++i) frame();
     }
+    // A press in the frame's key queue only, as the toolkit never saw it.
     void press(Key key, Modifiers mods = {});
+    // A key pressed and released as the window delivers it, modifiers
+    // included: the queue and the toolkit both see it in the next frame.
+    void key(Key key, Modifiers mods = {});
     void hover(ImVec2 pos);
     // Moves there, presses and releases the button over three frames.
     void click(ImVec2 pos, int button = 0);
@@ -187,6 +192,7 @@ private:
     TempDir config_;
     ImGuiContext* context_ = nullptr;
     FakeGui gui_;
+    KeyInput key_input_;
     std::unique_ptr<App> app_;
     float applied_zoom_ = 1.0f;
     bool asked_repaint_ = false;  // by the last frame

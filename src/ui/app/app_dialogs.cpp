@@ -12,6 +12,7 @@
 #include "engine/utf8.h"
 #include "settings/config_store.h"
 #include "ui/app/cmdline.h"
+#include "ui/core/keyboard_focus.h"
 #include "ui/core/modal_dialog.h"
 #include "ui/core/theme.h"
 #include "ui/widgets/text_field.h"
@@ -129,12 +130,15 @@ bool preferences(App& app, GuiContext& gui) {
     auto answer = modal_dialog(gui, "Opções", {"Fechar"}, [&] {
         Config& cfg = app.config();
         changed |= ImGui::Checkbox("Enviar para a Lixeira o que for substituído ou excluído", &cfg.use_trash);
+        focus_stop();
         if (!cfg.use_trash) text("Atenção: exclusões e substituições serão definitivas.");
         changed |= ImGui::Checkbox("Tema escuro", &cfg.dark);
+        focus_stop();
         if (ImGui::Button("Limpar a lista de sessões recentes")) {
             cfg.recent.clear();
             changed = true;
         }
+        focus_stop();
     });
     if (changed) app.save_config();
     return !answer;

@@ -11,6 +11,7 @@
 #include "ui/app/app.h"
 #include "ui/app/app_dialogs.h"
 #include "ui/app/menus.h"
+#include "ui/core/keyboard_focus.h"
 #include "ui/core/layout_settle.h"
 #include "ui/core/modal_dialog.h"
 #include "ui/core/sessions.h"
@@ -28,7 +29,7 @@ constexpr float kStripMarginTop = 5.0f;
 
 constexpr ImGuiWindowFlags kPanelFlags = ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove |
                                          ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoBringToFrontOnFocus |
-                                         ImGuiWindowFlags_NoNav;
+                                         ImGuiWindowFlags_NoNavFocus;
 
 void push_panel_style(const Color& fill, ImVec2 padding) {
     ImGui::PushStyleColor(ImGuiCol_WindowBg, fill.vec4());
@@ -93,6 +94,7 @@ void App::apply_actions(std::vector<AppAction>& actions, GuiContext& gui) {
 }
 
 void App::ui(GuiContext& gui) {
+    keyboard_focus_begin_frame(gui.keys());
     if (!applied_theme_ || *applied_theme_ != config_.dark) {
         apply_theme(config_.dark);
         gui.set_window_theme(config_.dark);
@@ -170,6 +172,7 @@ void App::ui(GuiContext& gui) {
 
     apply_actions(actions, gui);
     show_modals(*this, gui);
+    keyboard_focus_end_frame();
     request_frames_while_layout_settles(gui);
 }
 

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "ui/core/keyboard_focus.h"
 #include "ui/core/sessions.h"
 #include "ui/core/theme.h"
 
@@ -15,6 +16,13 @@ namespace {
 
 constexpr float kToggleHeight = 26.0f;
 constexpr float kToggleFontSize = 13.0f;
+
+// A menu of the bar; its button is in the Tab order while the menu is shut.
+bool bar_menu(const char* label) {
+    const bool open = ImGui::BeginMenu(label);
+    if (!open) focus_stop();
+    return open;
+}
 
 void menu_new_session(App& app, GuiContext& gui) {
     for (int k = 0; k < kSessionKindCount; ++k) {
@@ -88,7 +96,9 @@ void theme_toggle(App& app, const Palette& palette, ImVec2 top_right) {
     const ImVec2 max(min.x + size.x, min.y + size.y);
     ImGui::SetCursorScreenPos(min);
     const bool clicked = ImGui::InvisibleButton("##theme_toggle", size);
-    const bool highlighted = ImGui::IsItemHovered();
+    focus_stop();
+    const bool hovered = ImGui::IsItemHovered();
+    const bool highlighted = hovered || has_keyboard_focus(ImGui::GetItemID());
 
     ImDrawList* dl = ImGui::GetWindowDrawList();
     const ImU32 fill = palette.u32(highlighted ? 10 : 1);
@@ -111,7 +121,7 @@ void theme_toggle(App& app, const Palette& palette, ImVec2 top_right) {
     dl->AddText(font, font->FontSize * ImGui::GetIO().FontGlobalScale,
                 ImVec2(min.x + 31.0f, c.y - text.y * 0.5f), palette.u32(slot::kText), label);
 
-    if (highlighted) ImGui::SetTooltip("Alternar o tema (Ctrl+Shift+D)");
+    if (hovered && hover_is_pointer()) ImGui::SetTooltip("Alternar o tema (Ctrl+Shift+D)");
     if (clicked) {
         app.config().dark = !app.config().dark;
         app.save_config();
@@ -120,19 +130,19 @@ void theme_toggle(App& app, const Palette& palette, ImVec2 top_right) {
 
 void menu_bar(App& app, GuiContext& gui, ImVec2 margin) {
     const ImRect bar = ImGui::GetCurrentWindow()->MenuBarRect();
-    if (ImGui::BeginMenu("Sessão")) {
+    if (bar_menu("Sessão")) {
         menu_session(app, gui);
         ImGui::EndMenu();
     }
-    if (ImGui::BeginMenu("Exibir")) {
+    if (bar_menu("Exibir")) {
         menu_view(app, gui);
         ImGui::EndMenu();
     }
-    if (ImGui::BeginMenu("Ferramentas")) {
+    if (bar_menu("Ferramentas")) {
         menu_tools(app.pending_modal());
         ImGui::EndMenu();
     }
-    if (ImGui::BeginMenu("Ajuda")) {
+    if (bar_menu("Ajuda")) {
         menu_help(app.pending_modal());
         ImGui::EndMenu();
     }

@@ -6,6 +6,8 @@
 #include <fmt/format.h>
 
 #include "engine/utf8.h"
+#include "ui/core/keyboard_focus.h"
+#include "ui/widgets/accessibility.h"
 #include "ui/widgets/widget_paint.h"
 
 namespace miravel {
@@ -26,6 +28,7 @@ float text_width(const std::string& text) {
 }
 
 void tooltip(const std::string& text) {
+    if (!hover_is_pointer()) return;
     ImGui::BeginTooltip();
     ImGui::TextUnformatted(text.data(), text.data() + text.size());
     ImGui::EndTooltip();
@@ -88,23 +91,32 @@ void tab_strip(const std::vector<StripTab>& strip, const StripLayout& layout, Im
         const ImVec2 max(min.x + t.width, min.y + kTabHeight);
         const float mid_y = (min.y + max.y) * 0.5f;
         ImGui::PushID(static_cast<int>(i));
+        // In the Tab order a tab comes before its close button.
+        const ImGuiID tab_id = ImGui::GetID("tab");
+        focus_stop(tab_id, ImRect(min, max));
 
         // The close button takes the pointer first, so a click on it is not
         // also a click on the tab beneath.
-        bool close_hovered = false, close_clicked = false;
+        bool close_hovered = false, close_clicked = false, close_focused = false;
         ImRect close_rect;
         if (i != 0) {
             const ImVec2 cc(max.x - 16.0f, mid_y);
             close_rect = ImRect(ImVec2(cc.x - 10, cc.y - 10), ImVec2(cc.x + 10, cc.y + 10));
             const ImGuiID close_id = ImGui::GetID("close");
             ImGui::ItemAdd(close_rect, close_id);
+            focus_stop();
             bool held = false;
             close_clicked = ImGui::ButtonBehavior(close_rect, close_id, &close_hovered, &held);
+            close_focused = has_keyboard_focus(close_id);
+            describe_item(ItemRole::Button, fmt::format("Fechar a aba {}", t.title), close_rect.Min, close_rect.Max);
         }
 
         ImGui::SetCursorScreenPos(min);
         const bool clicked = ImGui::InvisibleButton("tab", ImVec2(t.width, kTabHeight));
         const bool tab_hovered = ImGui::IsItemHovered();
+        const bool tab_focused = has_keyboard_focus(tab_id);
+        describe_item(ItemRole::Tab, t.unsaved ? fmt::format("{}, alterações não salvas", t.title) : t.title, min, max,
+                      true, is_active);
         const bool middle_clicked = tab_hovered && ImGui::IsMouseClicked(ImGuiMouseButton_Middle);
         const bool pointer_over = window_hovered && ImGui::IsMouseHoveringRect(min, max);
 
@@ -116,6 +128,9 @@ void tab_strip(const std::vector<StripTab>& strip, const StripLayout& layout, Im
             dl->AddRectFilled(ImVec2(min.x + 1, max.y - 1.5f), ImVec2(max.x - 1, max.y + 0.5f), palette.u32(slot::kFaint));
             dl->AddLine(ImVec2(min.x + 7, min.y + 1.5f), ImVec2(max.x - 7, min.y + 1.5f), palette.u32(slot::kAccent), 3.0f);
         }
+        if (tab_focused)
+            stroke_rect_inside(dl, ImVec2(min.x + 2, min.y + 2), ImVec2(max.x - 2, max.y - 2), 8.0f, 2.0f,
+                               palette[slot::kAccent], ImDrawFlags_RoundCornersTop);
         float title_x = min.x + 14.0f;
         if (t.unsaved) {
             dl->AddCircleFilled(ImVec2(min.x + 18.0f, mid_y), 4.0f, palette.u32(slot::kAmber));
@@ -125,9 +140,10 @@ void tab_strip(const std::vector<StripTab>& strip, const StripLayout& layout, Im
                         t.shown);
 
         if (i != 0) {
-            const bool with_background = close_hovered || is_active;
-            if (with_background)
-                dl->AddRectFilled(close_rect.Min, close_rect.Max, palette.u32(close_hovered ? 14 : 4), 6.0f);
+            const bool hot = close_hovered || close_focused;
+            const bool with_background = hot || is_active;
+            if (with_background) dl->AddRectFilled(close_rect.Min, close_rect.Max, palette.u32(hot ? 14 : 4), 6.0f);
+            if (close_focused) stroke_rect_inside(dl, close_rect.Min, close_rect.Max, 6.0f, 2.0f, palette[slot::kAccent]);
             const ImVec2 cc = close_rect.GetCenter();
             const ImU32 cross = palette.u32(with_background ? 7 : 8);
             dl->AddLine(ImVec2(cc.x - 4, cc.y - 4), ImVec2(cc.x + 4, cc.y + 4), cross, 1.8f);

@@ -7,6 +7,7 @@
 #include <cfloat>
 #include <cstdio>
 
+#include "ui/core/keyboard_focus.h"
 #include "ui/core/theme.h"
 
 namespace miravel {
@@ -21,6 +22,8 @@ struct ModalLayer {
     int frame = -1;
     std::vector<ImGuiID> this_frame;
     std::vector<ImGuiID> previous_frame;
+    ImGuiWindow* top_this_frame = nullptr;
+    ImGuiWindow* top_previous_frame = nullptr;
 };
 
 ModalLayer g_layer;
@@ -33,11 +36,15 @@ void rotate_layer() {
         g_layer.context = ctx;
     }
     if (g_layer.frame == frame) return;
-    if (g_layer.frame == frame - 1)
+    if (g_layer.frame == frame - 1) {
         g_layer.previous_frame = std::move(g_layer.this_frame);
-    else
+        g_layer.top_previous_frame = g_layer.top_this_frame;
+    } else {
         g_layer.previous_frame.clear();
+        g_layer.top_previous_frame = nullptr;
+    }
     g_layer.this_frame.clear();
+    g_layer.top_this_frame = nullptr;
     g_layer.frame = frame;
 }
 
@@ -64,6 +71,11 @@ float descent_room() {
 bool modal_layer_open() {
     rotate_layer();
     return !g_layer.previous_frame.empty();
+}
+
+ImGuiWindow* top_dialog_window() {
+    rotate_layer();
+    return g_layer.top_previous_frame;
 }
 
 std::optional<std::size_t> modal_dialog(GuiContext& gui, std::string_view title,
@@ -95,8 +107,10 @@ std::optional<std::size_t> modal_dialog(GuiContext& gui, std::string_view title,
                      ImGuiWindowFlags_NoNav | ImGuiWindowFlags_NoFocusOnAppearing |
                      ImGuiWindowFlags_NoBringToFrontOnFocus | ImGuiWindowFlags_NoScrollWithMouse);
     if (appearing) ImGui::BringWindowToDisplayFront(ImGui::GetCurrentWindow());
+    ImGui::PushItemFlag(ImGuiItemFlags_NoNav, true);
     const bool backdrop_clicked =
         ImGui::InvisibleButton("##backdrop", ImVec2(std::max(display.x, 1.0f), std::max(display.y, 1.0f)));
+    ImGui::PopItemFlag();
     ImGui::End();
     ImGui::PopStyleVar(3);
     ImGui::PopStyleColor();
@@ -108,10 +122,14 @@ std::optional<std::size_t> modal_dialog(GuiContext& gui, std::string_view title,
     ImGui::Begin(name, nullptr,
                  ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoMove |
                      ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoSavedSettings |
-                     ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoNav);
+                     ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoNavFocus);
+    g_layer.top_this_frame = ImGui::GetCurrentWindow();
     if (appearing) {
         ImGui::BringWindowToDisplayFront(ImGui::GetCurrentWindow());
         ImGui::FocusWindow(ImGui::GetCurrentWindow());
+        // No item is focused yet: the first Tab goes to the first one.
+        GImGui->NavInitRequest = false;
+        GImGui->NavId = 0;
     }
     ImGui::PushTextWrapPos(ImGui::GetCursorPosX() + content_w);
 
@@ -142,6 +160,7 @@ std::optional<std::size_t> modal_dialog(GuiContext& gui, std::string_view title,
         if (i > 0) ImGui::SameLine();
         ImGui::PushID(static_cast<int>(i));
         if (ImGui::Button(buttons[i].c_str())) answer = i;
+        focus_stop();
         ImGui::PopID();
     }
     ImGui::PopTextWrapPos();

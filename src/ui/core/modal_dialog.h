@@ -12,6 +12,8 @@
 
 #include "platform/gui_context.h"
 
+struct ImGuiWindow;
+
 namespace miravel {
 
 // Called every frame while the dialog is wanted. Returns the index of the
@@ -24,5 +26,7 @@ std::optional<std::size_t> modal_dialog(GuiContext& gui, std::string_view title,
 
 // Whether a dialog window was on screen when the current frame began.
 bool modal_layer_open();
+// The topmost dialog's window as the previous frame drew it, if any.
+ImGuiWindow* top_dialog_window();
 
 }  // namespace miravel

@@ -8,6 +8,7 @@
 #include "ui/dirmerge/dirmerge.h"
 #include "ui/shared/folder_log.h"
 #include "ui/core/fonts.h"
+#include "ui/core/keyboard_focus.h"
 #include "ui/core/modal_dialog.h"
 #include "ui/widgets/accessibility.h"
 #include "ui/widgets/text_field.h"
@@ -203,15 +204,21 @@ void merge_rows(FolderMergeView& tab, const Palette& palette, const FolderListRo
     const float fh = ImGui::GetFrameHeight();
     const ImVec2 da(x, cy - fh * 0.5f), db(x + 170.0f, cy + fh * 0.5f);
     ImGui::SetCursorScreenPos(da);
+    // The rows' boxes and buttons in view are one Tab stop.
+    static const ImGuiID kRowControls = ImHashStr("merge_row_controls");
     if (ImGui::InvisibleButton("decisao", ImVec2(170.0f, fh))) {
         req.decision_item = index;
         req.decision_pos = ImVec2(da.x, db.y);
     }
-    const bool hot = ImGui::IsItemHovered();
+    focus_stop(kRowControls);
+    const bool hot = ImGui::IsItemHovered() || has_keyboard_focus(ImGui::GetItemID());
     decision_face(dl, da, db, item.decision, hot, col(slot::kText));
+    ImGui::RenderNavHighlight(ImRect(da, db), ImGui::GetItemID());
     x += 170.0f + gap;
     ImGui::SetCursorScreenPos(ImVec2(x, cy - fh * 0.5f));
     if (ImGui::Button("Abrir texto")) req.open_item = index;
+    focus_stop(kRowControls);
+    describe_last_item(ItemRole::Button, "Abrir texto");
     if (ImGui::IsItemHovered()) hover_text("Mesclar este arquivo linha a linha");
     ImGui::PopID();
 }

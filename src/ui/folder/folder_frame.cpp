@@ -14,6 +14,7 @@
 #include "ui/folder/folder_rows.h"
 #include "ui/shared/rules_dialog.h"
 #include "ui/core/fonts.h"
+#include "ui/core/keyboard_focus.h"
 #include "ui/widgets/widget_paint.h"
 #include "ui/widgets/toolbar_band.h"
 #include "ui/widgets/widgets.h"
@@ -178,19 +179,32 @@ void folder_rows_area(FolderView& tab, GuiContext& gui, ViewContext& ctx, ImVec2
     }
 
     ImDrawList* dl = ImGui::GetWindowDrawList();
+    // Each row in view takes the keyboard focus; the rows are one Tab stop,
+    // entered at the anchor's row.
+    const ImGuiID rows_group = ImGui::GetID("folder_rows");
+    std::optional<std::size_t> key_activated;
     const FolderListFrame f = folder_virtual_list(
         *tab.list_state, rows.size(), kFolderRowHeight, ImVec2(width, view_h), [&](const FolderListRow& r) {
             const FolderListEntry& row = rows[r.index];
             const CompareNode& node = *row.node;
+            const ImRect rect(r.min, ImVec2(r.min.x + row_width, r.max.y));
+            const ImGuiID row_id = ImHashData(node.rel_path.data(), node.rel_path.size(), rows_group);
+            ImGui::ItemAdd(rect, row_id);
+            focus_stop(rows_group, tab.selection_anchor == node.rel_path);
+            if (activated_from_keyboard(row_id)) key_activated = static_cast<std::size_t>(r.index);
             paint_folder_row(dl, ctx.palette, columns, r.min, ImVec2(r.min.x + row_width, r.max.y),
                              FolderRowPaint{node, row.depth, tab.selection.count(node.rel_path) > 0,
-                                            node.is_dir && tab.expanded_folders.count(node.rel_path) > 0,
-                                            folder_row_sizes(tab, node)});
+                                           node.is_dir && tab.expanded_folders.count(node.rel_path) > 0,
+                                           folder_row_sizes(tab, node)});
+            ImGui::RenderNavHighlight(rect, row_id);
             if (r.hovered && node.error) hover_text(*node.error);
         });
 
     const ImGuiIO& io = ImGui::GetIO();
     std::optional<RowClick> click;
+    // Activated from the keyboard: a click with no pointer position, so never
+    // on the expander.
+    if (key_activated) click = RowClick{*key_activated, io.KeyCtrl, io.KeyShift, false};
     if (f.clicked && *f.clicked < rows.size()) {
         const std::size_t i = static_cast<std::size_t>(*f.clicked);
         const bool valid = ImGui::IsMousePosValid(&io.MousePos);
@@ -226,9 +240,9 @@ void folder_rows_area(FolderView& tab, GuiContext& gui, ViewContext& ctx, ImVec2
     }
     if (click) {
         apply_row_click(tab, *click);
-        ImGui::ClearActiveID();
         ImGui::SetWindowFocus(nullptr);
         ImGui::FocusWindow(ImGui::GetCurrentWindow());
+        give_up_keyboard_focus();
     }
     if (action) {
         if (action->second == RowAction::CopyRelativePath)

@@ -7,6 +7,7 @@
 #include <cfloat>
 
 #include "engine/unicode.h"
+#include "ui/core/keyboard_focus.h"
 #include "ui/widgets/accessibility.h"
 #include "ui/widgets/text_field.h"
 #include "ui/core/modal_dialog.h"
@@ -23,8 +24,10 @@ constexpr float kEdgeWidth = 5.0f;  // the grab between the two panels
 
 // An unframed section that remembers whether the user closed it.
 bool section(const char* label) {
-    return ImGui::TreeNodeEx(label, ImGuiTreeNodeFlags_DefaultOpen | ImGuiTreeNodeFlags_NoTreePushOnOpen |
-                                        ImGuiTreeNodeFlags_SpanAvailWidth);
+    const bool open = ImGui::TreeNodeEx(label, ImGuiTreeNodeFlags_DefaultOpen | ImGuiTreeNodeFlags_NoTreePushOnOpen |
+                                                   ImGuiTreeNodeFlags_SpanAvailWidth);
+    focus_stop();
+    return open;
 }
 
 void weak_text(const Palette& palette, const char* text) {
@@ -44,6 +47,7 @@ void new_session_list(ViewContext& ctx) {
         const auto kind = static_cast<SessionKind>(k);
         ImGui::PushID(k);
         if (ImGui::Button(kind_label(kind), ImVec2(-FLT_MIN, 0))) ctx.actions.push_back(OpenAndRun{session_for_kind(kind)});
+        focus_stop();
         describe_last_item(ItemRole::Button, kind_label(kind));
         ImGui::PopID();
     }
@@ -116,7 +120,9 @@ void HomeView::side_panel(GuiContext& gui, ViewContext& ctx, float height) {
 
 void HomeView::side_panel_edge(const Palette& palette, float height) {
     const ImVec2 min = ImGui::GetCursorScreenPos();
+    ImGui::PushItemFlag(ImGuiItemFlags_NoNav, true);  // dragged with the pointer only
     ImGui::InvisibleButton("##home_side_edge", ImVec2(kEdgeWidth, height));
+    ImGui::PopItemFlag();
     const bool hot = ImGui::IsItemHovered() || ImGui::IsItemActive();
     if (hot) ImGui::SetMouseCursor(ImGuiMouseCursor_ResizeEW);
     if (ImGui::IsItemActivated()) drag_start_width_ = side_width_;

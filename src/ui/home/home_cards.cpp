@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "ui/core/keyboard_focus.h"
 #include "ui/widgets/accessibility.h"
 #include "ui/home/home.h"
 #include "ui/widgets/kind_icons.h"
@@ -47,6 +48,7 @@ void kind_card(ViewContext& ctx, SessionKind kind, float width) {
     const ImVec2 min = ImGui::GetCursorScreenPos();
     const ImVec2 max(min.x + width, min.y + kCardHeight);
     const bool clicked = ImGui::InvisibleButton("##card", ImVec2(width, kCardHeight));
+    focus_stop();
     const bool hot = ImGui::IsItemHovered() || item_has_keyboard_focus();
     describe_item(ItemRole::Card, kind_label(kind), min, max);
 
@@ -142,13 +144,16 @@ void HomeView::selected_session_panel(ViewContext& ctx, const Session& session) 
                           text_width);
 
     if (ImGui::Button("Abrir")) ctx.actions.push_back(OpenAndRun{session});
+    focus_stop();
     describe_last_item(ItemRole::Button, "Abrir");
     ImGui::SameLine();
     if (ImGui::Button("Editar caminhos")) ctx.actions.push_back(Open{session});
+    focus_stop();
     describe_last_item(ItemRole::Button, "Editar caminhos");
     if (selection.row == HomeSelection::Row::Saved) {
         ImGui::SameLine();
         if (ImGui::Button("Excluir sessão")) pending_delete = selection.index;
+        focus_stop();
         describe_last_item(ItemRole::Button, "Excluir sessão");
     }
 

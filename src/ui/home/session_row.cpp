@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cfloat>
 
+#include "ui/core/keyboard_focus.h"
 #include "ui/widgets/accessibility.h"
 #include "ui/core/sessions.h"
 #include "ui/widgets/widget_paint.h"
@@ -28,6 +29,7 @@ bool session_row(std::vector<AppAction>& actions, const Session& session, std::s
     // The text is painted, not passed as a label: it is the user's.
     const bool clicked = ImGui::Selectable("##session_row", selected, ImGuiSelectableFlags_AllowDoubleClick,
                                            ImVec2(width, kSessionRowHeight));
+    focus_stop();
     const bool hovered = ImGui::IsItemHovered();
     describe_item(ItemRole::Row, text, min, max, true, selected);
 

@@ -9,6 +9,7 @@
 
 #include "engine/errortext.h"
 #include "settings/config_store.h"
+#include "ui/core/keyboard_focus.h"
 #include "ui/shared/file_view_chrome.h"
 #include "ui/core/sessions.h"
 #include "ui/widgets/toolbar_band.h"
@@ -105,8 +106,10 @@ void options_row(PictureView& tab) {
             ImGui::SetNextItemWidth(160.0f);
             if (ImGui::SliderInt("##tolerancia", &tolerance, 0, 255, "%d", ImGuiSliderFlags_AlwaysClamp))
                 s.tolerance = static_cast<std::uint8_t>(std::clamp(tolerance, 0, 255));
+            focus_stop();
             ImGui::SameLine();
             ImGui::Checkbox("Ignorar o que estiver dentro dela", &s.ignore_tolerated);
+            focus_stop();
             break;
         }
         case PictureMode::Interval: ImGui::TextUnformatted("Preto: igual. Amarelo: diferente."); break;
@@ -117,6 +120,7 @@ void options_row(PictureView& tab) {
             ImGui::SetNextItemWidth(160.0f);
             if (ImGui::SliderInt("##peso", &weight, 0, 100, "%d%%", ImGuiSliderFlags_AlwaysClamp))
                 s.blend_left = static_cast<std::uint8_t>(std::clamp(weight, 0, 100));
+            focus_stop();
             break;
         }
     }
@@ -127,14 +131,17 @@ void options_row(PictureView& tab) {
     ImGui::SameLine();
     ImGui::SetNextItemWidth(90.0f);
     ImGui::DragInt("##dx", &s.offset_x, 0.25f, 0, 0, "x %d");
+    focus_stop();
     ImGui::SameLine();
     ImGui::SetNextItemWidth(90.0f);
     ImGui::DragInt("##dy", &s.offset_y, 0.25f, 0, 0, "y %d");
+    focus_stop();
     ImGui::SameLine();
     if (ImGui::Button("Zerar")) {
         s.offset_x = 0;
         s.offset_y = 0;
     }
+    focus_stop();
 }
 
 }  // namespace

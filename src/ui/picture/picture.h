@@ -50,7 +50,7 @@ public:
     std::optional<std::string> load_error;
     PictureZoom zoom;
     PictureSettings settings;
-    bool difference_focused = false;  // the difference pane has the keyboard
+    bool difference_focused = false;  // the difference pane had the keyboard focus when last drawn
     int difference_refreshes = 0;     // how many times the difference was made
 };
 

@@ -6,6 +6,7 @@
 
 #include "ui/picture/picture.h"
 #include "ui/core/fonts.h"
+#include "ui/core/keyboard_focus.h"
 #include "ui/widgets/accessibility.h"
 #include "ui/widgets/widgets.h"
 
@@ -26,13 +27,15 @@ float pane_scale(const PictureView& tab, ImVec2 size) {
     return std::max(std::min({(size.x - 16.0f) / w, (size.y - 34.0f) / h, 1.0f}), 1e-6f);
 }
 
-// True when the pane was clicked in this frame.
-bool pane(PictureView& tab, const Palette& palette, const char* id, const char* caption, PaneKind kind, ImVec2 size,
-          bool focused) {
+// Whether the pane has the keyboard focus. A click gives it the focus.
+bool pane(PictureView& tab, const Palette& palette, const char* id, const char* caption, PaneKind kind,
+          ImVec2 size) {
     size = ImVec2(std::max(size.x, 1.0f), std::max(size.y, 1.0f));
     const ImVec2 min = ImGui::GetCursorScreenPos();
     const ImVec2 max(min.x + size.x, min.y + size.y);
-    const bool clicked = ImGui::InvisibleButton(id, size);
+    if (ImGui::InvisibleButton(id, size) && !activated_from_keyboard(ImGui::GetItemID())) take_keyboard_focus();
+    focus_stop();
+    const bool focused = has_keyboard_focus(ImGui::GetItemID());
     describe_last_item(ItemRole::Row, caption, true, focused);
     ImDrawList* painter = ImGui::GetWindowDrawList();
     painter->AddRectFilled(min, max, kPaneFill, 6.0f);
@@ -66,7 +69,7 @@ bool pane(PictureView& tab, const Palette& palette, const char* id, const char* 
     ImFont* font = font_of(FontFamily::Proportional, 12.5f);
     painter->AddText(font, 12.5f, ImVec2(min.x + 10.0f, min.y + 8.0f), kCaption, caption);
     painter->PopClipRect();
-    return clicked;
+    return focused;
 }
 
 }  // namespace
@@ -76,19 +79,16 @@ void picture_panes(PictureView& tab, const ViewContext& ctx, GuiContext& gui, fl
     width = std::max(width, 1.0f);
     height = std::max(height, 1.0f);
     const ImVec2 side(std::max((width - 8.0f) / 2.0f, 1.0f), std::max((height - 8.0f) * 0.45f, 1.0f));
-    const bool pressed_anywhere = ImGui::IsMouseClicked(ImGuiMouseButton_Left);
-    pane(tab, palette, "##esquerda", "Esquerda", PaneKind::Left, side, false);
+    pane(tab, palette, "##esquerda", "Esquerda", PaneKind::Left, side);
     ImGui::SameLine(0.0f, 8.0f);
-    pane(tab, palette, "##direita", "Direita", PaneKind::Right, side, false);
+    pane(tab, palette, "##direita", "Direita", PaneKind::Right, side);
     ImGui::SetCursorScreenPos(ImVec2(ImGui::GetItemRectMin().x - side.x - 8.0f, ImGui::GetItemRectMax().y + 8.0f));
     const ImVec2 diff_size(width, std::max(height - side.y - 8.0f, 1.0f));
     const char* caption = "Diferença (clique e use as setas para ajustar o deslocamento)";
-    if (pane(tab, palette, "##diferenca", caption, PaneKind::Difference, diff_size, tab.difference_focused)) {
-        tab.difference_focused = true;
-    } else if (pressed_anywhere && !ImGui::IsItemHovered()) {
-        tab.difference_focused = false;
-    }
+    tab.difference_focused = pane(tab, palette, "##diferenca", caption, PaneKind::Difference, diff_size);
     if (!tab.difference_focused) return;
+    // The arrows stay with the pane, also while one is held down.
+    if (GImGui->NavMoveSubmitted) ImGui::NavMoveRequestCancel();
     // Held keys repeat; several presses of a key in one frame make one step.
     struct Arrow {
         Key key;
@@ -96,8 +96,8 @@ void picture_panes(PictureView& tab, const ViewContext& ctx, GuiContext& gui, fl
     };
     for (const Arrow a : {Arrow{Key::Left, -1, 0}, Arrow{Key::Right, 1, 0}, Arrow{Key::Up, 0, -1},
                           Arrow{Key::Down, 0, 1}}) {
-        const bool shifted = shortcut_pressed(ctx, gui, Modifiers{.shift = true}, a.key);
-        const bool plain = !shifted && shortcut_pressed(ctx, gui, Modifiers{}, a.key);
+        const bool shifted = focused_widget_key_pressed(ctx, gui, Modifiers{.shift = true}, a.key);
+        const bool plain = !shifted && focused_widget_key_pressed(ctx, gui, Modifiers{}, a.key);
         if (!shifted && !plain) continue;
         const int step = shifted ? 10 : 1;
         picture_nudge(tab.settings, a.dx * step, a.dy * step);

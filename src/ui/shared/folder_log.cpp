@@ -1,3 +1,4 @@
+#include "ui/core/keyboard_focus.h"
 #include "ui/shared/folder_log.h"
 
 #include <imgui.h>
@@ -39,7 +40,9 @@ void folder_log_panel(const Palette& palette, const std::vector<std::string>& lo
 }
 
 void folder_log_splitter(float& height, float width) {
+    ImGui::PushItemFlag(ImGuiItemFlags_NoNav, true);  // dragged with the pointer only
     ImGui::InvisibleButton("folder_log_splitter", ImVec2(std::max(width, 1.0f), 4.0f));
+    ImGui::PopItemFlag();
     if (ImGui::IsItemHovered() || ImGui::IsItemActive()) ImGui::SetMouseCursor(ImGuiMouseCursor_ResizeNS);
     if (ImGui::IsItemActive()) height -= ImGui::GetIO().MouseDelta.y;
     height = std::clamp(height, kLogMinHeight, kLogMaxHeight);

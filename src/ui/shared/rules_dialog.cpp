@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "ui/core/fonts.h"
+#include "ui/core/keyboard_focus.h"
 #include "ui/core/modal_dialog.h"
 #include "ui/widgets/text_field.h"
 
@@ -30,6 +31,7 @@ void rules_tolerance_field(Options& rules) {
     ImGui::SetNextItemWidth(110.0f);
     if (ImGui::DragInt("##tolerancia", &value, 0.25f, 0, kMaxTolerance, "%d s", ImGuiSliderFlags_AlwaysClamp))
         rules.tolerance_secs = std::clamp(value, 0, kMaxTolerance);
+    focus_stop();
     ImGui::Unindent(kIndent);
 }
 
@@ -37,7 +39,9 @@ void rules_time_rows(Options& rules) {
     ImGui::BeginDisabled(!rules.compare_time);
     rules_tolerance_field(rules);
     ImGui::Checkbox("Ignorar diferença de horário de verão", &rules.ignore_dst);
+    focus_stop();
     ImGui::Checkbox("Ignorar diferença de fuso horário (horas exatas)", &rules.ignore_timezone);
+    focus_stop();
     ImGui::EndDisabled();
 }
 
@@ -54,6 +58,7 @@ void rules_content_mode_radio(Options& rules) {
         if (!first) ImGui::SameLine();
         first = false;
         if (ImGui::RadioButton(c.label, rules.content_mode == c.mode)) rules.content_mode = c.mode;
+        focus_stop();
     }
     ImGui::Unindent(kIndent);
 }
@@ -62,6 +67,7 @@ void rules_content_rows(Options& rules) {
     ImGui::BeginDisabled(!rules.compare_content);
     rules_content_mode_radio(rules);
     ImGui::Checkbox("Conteúdo igual prevalece sobre data e tamanho", &rules.content_overrides);
+    focus_stop();
     ImGui::EndDisabled();
 }
 
@@ -70,12 +76,16 @@ void rules_content_rows(Options& rules) {
 void folder_rules_panel(GuiContext& gui, Options& rules) {
     strong("Testes rápidos");
     ImGui::Checkbox("Comparar o tamanho", &rules.compare_size);
+    focus_stop();
     ImGui::Checkbox("Comparar data e hora", &rules.compare_time);
+    focus_stop();
     rules_time_rows(rules);
     ImGui::Checkbox("Considerar maiúsculas e minúsculas nos nomes", &rules.compare_case);
+    focus_stop();
     ImGui::Dummy(ImVec2(1, 8));
     strong("Conteúdo (precisa ler os arquivos)");
     ImGui::Checkbox("Comparar o conteúdo", &rules.compare_content);
+    focus_stop();
     rules_content_rows(rules);
     ImGui::Dummy(ImVec2(1, 8));
     strong("Filtros de nomes");

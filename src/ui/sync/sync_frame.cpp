@@ -9,6 +9,7 @@
 #include "ui/shared/folder_log.h"
 #include "ui/shared/rules_dialog.h"
 #include "ui/core/fonts.h"
+#include "ui/core/keyboard_focus.h"
 #include "ui/sync/sync.h"
 #include "ui/widgets/widget_paint.h"
 #include "ui/widgets/toolbar_band.h"
@@ -60,7 +61,9 @@ void sync_mode_row(SyncView& tab, const Palette& palette) {
     const SyncMode before = tab.mode;
     ImGui::BeginDisabled(tab.file_job.has_value());
     ImGui::SetNextItemWidth(230.0f);
-    if (ImGui::BeginCombo("##modo", sync_mode_label(tab.mode))) {
+    const bool mode_list = ImGui::BeginCombo("##modo", sync_mode_label(tab.mode));
+    if (!mode_list) focus_stop();
+    if (mode_list) {
         sync_mode_list(tab);
         ImGui::EndCombo();
     }
@@ -115,6 +118,8 @@ void sync_op_row(SyncView& tab, const Palette& palette, const FolderListRow& row
     ImGui::SetCursorScreenPos(ImVec2(row.min.x + 8.0f, cy - box * 0.5f));
     bool value = ticked;
     if (ImGui::Checkbox("##incluir", &value)) set_sync_op_ticked(tab, index, value);
+    static const ImGuiID kOps = ImHashStr("sync_ops");
+    focus_stop(kOps);  // the list's boxes are one Tab stop
     ImGui::PopStyleVar();
     if (ImGui::IsItemHovered()) hover_text("Incluir esta operação");
     ImGui::PopID();

@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "settings/config_store.h"
+#include "ui/core/keyboard_focus.h"
 #include "ui/shared/file_view_chrome.h"
 #include "ui/core/sessions.h"
 #include "ui/widgets/toolbar_band.h"
@@ -160,6 +161,7 @@ void table_options(TableView& tab, const Palette& palette, bool& reload, bool& r
     ImGui::BeginGroup();
     ImGui::SetCursorPosY(ImGui::GetCursorPosY() + (46.0f - ImGui::GetFrameHeight()) * 0.5f);
     if (ImGui::Checkbox("Primeira linha é o título", &tab.first_row_is_header)) reload = true;
+    focus_stop();
     ImGui::SameLine();
     ImGui::AlignTextToFramePadding();
     ImGui::TextUnformatted("Coluna-chave:");
@@ -169,7 +171,9 @@ void table_options(TableView& tab, const Palette& palette, bool& reload, bool& r
     const ImVec2 at = ImGui::GetCursorScreenPos();
     const float combo_width = 180.0f;
     ImGui::SetNextItemWidth(combo_width);
-    if (ImGui::BeginCombo("##chave", "")) {
+    const bool key_list = ImGui::BeginCombo("##chave", "");
+    if (!key_list) focus_stop();
+    if (key_list) {
         if (ImGui::Selectable(kNoKey, !tab.key_column)) {
             tab.key_column.reset();
             recompute = true;

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "ui/core/keyboard_focus.h"
 #include "ui/textcmp/textcmp.h"
 #include "ui/textcmp/textcmp_ui.h"
 #include "ui/widgets/accessibility.h"
@@ -99,6 +100,9 @@ void hunk_arrow(RowsFrame& f, ImDrawList* dl, std::size_t r, Side target, ImVec2
     ImGui::SetCursorScreenPos(min);
     ImGui::PushID(target);
     const bool clicked = ImGui::InvisibleButton("##arrow", ImVec2(kArrowWidth, kRowHeight));
+    // The arrows in view are one Tab stop, entered at the current hunk's.
+    static const ImGuiID kArrows = ImHashStr("textcmp_hunk_arrows");
+    focus_stop(kArrows, f.current && f.current->first == r && target == 1);
     const bool hot = ImGui::IsItemHovered() || item_has_keyboard_focus();
     const char* tip = target == 1 ? "Copiar este trecho para a direita" : "Copiar este trecho para a esquerda";
     describe_item(ItemRole::Button, tip, min, max);
@@ -331,7 +335,7 @@ void textcmp_apply_row_events(TextCompareView& tab, const TextRowEvents& events)
     if (events.clicked) {
         tab.cursor = events.clicked->row;
         tab.active_side = events.clicked->side;
-        if (!tab.line_edit && ImGui::GetCurrentContext()) ImGui::ClearActiveID();
+        if (!tab.line_edit && ImGui::GetCurrentContext()) give_up_keyboard_focus();
     }
     if (events.double_clicked) textcmp_begin_line_edit(tab, events.double_clicked->row, events.double_clicked->side);
     if (events.arrow) {
@@ -376,6 +380,7 @@ void textcmp_body(TextCompareView& tab, GuiContext& gui, ViewContext& ctx, ImVec
             const float bw = ImGui::CalcTextSize("Abrir como binário").x + ImGui::GetStyle().FramePadding.x * 2;
             ImGui::SetCursorPosX(std::max((ImGui::GetContentRegionAvail().x - bw) * 0.5f, 0.0f));
             const bool open = ImGui::Button("Abrir como binário");
+            focus_stop();
             describe_last_item(ItemRole::Button, "Abrir como binário");
             if (open) {
                 Session hex;
@@ -391,6 +396,7 @@ void textcmp_body(TextCompareView& tab, GuiContext& gui, ViewContext& ctx, ImVec
         const float bw = ImGui::CalcTextSize("Comparar").x + ImGui::GetStyle().FramePadding.x * 2;
         ImGui::SetCursorPosX(std::max((ImGui::GetContentRegionAvail().x - bw) * 0.5f, 0.0f));
         const bool compare = ImGui::Button("Comparar");
+        focus_stop();
         describe_last_item(ItemRole::Button, "Comparar");
         if (compare) textcmp_load_and_compare(tab);
     } else {

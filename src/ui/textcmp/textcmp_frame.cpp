@@ -8,6 +8,7 @@
 #include <algorithm>
 
 #include "settings/config_store.h"
+#include "ui/core/keyboard_focus.h"
 #include "ui/core/modal_dialog.h"
 #include "ui/textcmp/textcmp.h"
 #include "ui/textcmp/textcmp_ui.h"
@@ -151,6 +152,7 @@ void textcmp_status_and_find_bar(TextCompareView& tab, GuiContext& gui, const Pa
     }
     ImGui::SameLine();
     const bool next = ImGui::Button("Próximo");
+    focus_stop();
     describe_last_item(ItemRole::Button, "Próximo");
     if (next) textcmp_find_next(tab);
     if (!tab.status.empty()) {
@@ -205,11 +207,13 @@ void side_editor_body(GuiContext& gui, SideEditor& editor) {
 
 void rule_box(const char* label, bool& value) {
     ImGui::Checkbox(label, &value);
+    focus_stop();
     describe_last_item(ItemRole::Button, label, true, value);
 }
 
 void alignment_choice(const char* label, Alignment& value, Alignment choice) {
     if (ImGui::RadioButton(label, value == choice)) value = choice;
+    focus_stop();
     describe_last_item(ItemRole::Button, label, true, value == choice);
 }
 

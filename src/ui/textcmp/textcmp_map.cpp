@@ -104,7 +104,9 @@ void textcmp_difference_map(TextCompareView& tab, const Palette& palette, ImVec2
     const float height = std::max(max.y - min.y, 1.0f);
     const float width = std::max(max.x - min.x, 1.0f);
     ImGui::SetCursorScreenPos(min);
+    ImGui::PushItemFlag(ImGuiItemFlags_NoNav, true);  // the pointer's alone
     ImGui::InvisibleButton("##textcmp_map", ImVec2(width, height));
+    ImGui::PopItemFlag();
     describe_last_item(ItemRole::Button, "Mapa de diferenças");
     ImDrawList* dl = ImGui::GetWindowDrawList();
     dl->AddRectFilled(min, ImVec2(min.x + width, min.y + height), palette.u32(1), 3.0f);

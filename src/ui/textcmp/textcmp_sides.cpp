@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "engine/errortext.h"
+#include "ui/core/keyboard_focus.h"
 #include "ui/textcmp/textcmp.h"
 #include "ui/textcmp/textcmp_ui.h"
 #include "ui/widgets/accessibility.h"
@@ -60,6 +61,7 @@ void textcmp_pane_header(TextCompareView& tab, Side side, Color weak, Color mark
         ImGui::PushID(side);
         ImGui::PushFont(font_of(FontFamily::Proportional, kSmallSize));
         const bool edit = ImGui::SmallButton("Editar texto");
+        focus_stop();
         describe_last_item(ItemRole::Button, side == 0 ? "Editar texto (esquerda)" : "Editar texto (direita)");
         if (edit) tab.side_editor = SideEditor{side, textcmp_side_text(tab, side)};
         ImGui::PopFont();

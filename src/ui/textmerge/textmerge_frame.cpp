@@ -14,6 +14,7 @@
 #include "ui/widgets/text_pane.h"
 #include "ui/widgets/virtual_list.h"
 #include "settings/config_store.h"
+#include "ui/core/keyboard_focus.h"
 #include "ui/widgets/toolbar_band.h"
 #include "ui/widgets/widgets.h"
 
@@ -345,6 +346,7 @@ void textmerge_body(TextMergeView& tab, GuiContext& gui, ViewContext& ctx, float
         const float bw = ImGui::CalcTextSize("Mesclar").x + ImGui::GetStyle().FramePadding.x * 2;
         ImGui::SetCursorPosX(std::max((ImGui::GetContentRegionAvail().x - bw) * 0.5f, 0.0f) + ImGui::GetCursorPosX());
         const bool merge = ImGui::Button("Mesclar");
+        focus_stop();
         describe_last_item(ItemRole::Button, "Mesclar");
         if (merge) textmerge_load_and_merge(tab);
         ImGui::EndGroup();
@@ -365,7 +367,9 @@ void textmerge_body(TextMergeView& tab, GuiContext& gui, ViewContext& ctx, float
     textmerge_source_rows(tab, rows, palette, sources);
     // The bar between the sources and the result panel resizes the panel.
     const ImVec2 bar = ImGui::GetCursorScreenPos();
+    ImGui::PushItemFlag(ImGuiItemFlags_NoNav, true);  // dragged with the pointer only
     ImGui::InvisibleButton("##divisor", ImVec2(width, kSplitter));
+    ImGui::PopItemFlag();
     if (ImGui::IsItemActive()) tab.result_height -= ImGui::GetIO().MouseDelta.y;
     if (ImGui::IsItemHovered() || ImGui::IsItemActive()) ImGui::SetMouseCursor(ImGuiMouseCursor_ResizeNS);
     ImGui::GetWindowDrawList()->AddRectFilled(bar, ImVec2(bar.x + width, bar.y + kSplitter),

@@ -13,7 +13,8 @@
 
 namespace miravel {
 
-enum class ItemRole : std::uint8_t { Button, TextField, Card, Row };
+// Tab: a tab of the strip, a selectable element selected while it is active.
+enum class ItemRole : std::uint8_t { Button, TextField, Card, Row, Tab };
 
 struct ItemDescription {
     ItemRole role = ItemRole::Button;

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "engine/utf8.h"
+#include "ui/core/keyboard_focus.h"
 #include "ui/widgets/widget_paint.h"
 
 namespace miravel {
@@ -289,6 +290,7 @@ bool text_field(GuiContext& gui, std::string_view id, std::string& value, const 
     } else if (g_active.context == context && g_active.id == field_id) {
         g_active = ActiveField{};
     }
+    focus_stop();
     return changed;
 }
 

@@ -172,7 +172,7 @@ VirtualListFrame virtual_list(std::string_view id, VirtualListState& state, std:
         const float thumb_h = std::min(track, std::max(static_cast<float>(track * shown), std::min(kMinThumb, track)));
         const float travel = std::max(track - thumb_h, 1.0f);
         bool bar_hovered = false, held = false, pressed = false;
-        if (ImGui::ItemAdd(bar, bar_id))
+        if (ImGui::ItemAdd(bar, bar_id, nullptr, ImGuiItemFlags_NoNav))
             pressed = ImGui::ButtonBehavior(bar, bar_id, &bar_hovered, &held,
                                             static_cast<int>(ImGuiButtonFlags_PressedOnClick) | ImGuiButtonFlags_NoNavFocus);
         float thumb_y = bar.Min.y + static_cast<float>(list_position_fraction(pos, row_count, row_height, view_h)) * travel;
@@ -222,7 +222,9 @@ VirtualListFrame virtual_list(std::string_view id, VirtualListState& state, std:
         (ImGui::IsMouseClicked(ImGuiMouseButton_Left) || ImGui::IsMouseClicked(ImGuiMouseButton_Right)))
         ImGui::ClearActiveID();
     bool rows_hovered = false, rows_held = false, pressed = false;
-    if (ImGui::ItemAdd(rows, rows_id))
+    // The rows take the pointer; the keyboard reaches them through the tab's
+    // keys or the widgets a painter puts in them.
+    if (ImGui::ItemAdd(rows, rows_id, nullptr, ImGuiItemFlags_NoNav))
         pressed = ImGui::ButtonBehavior(rows, rows_id, &rows_hovered, &rows_held,
                                         static_cast<int>(ImGuiButtonFlags_PressedOnClick) |
                                             ImGuiButtonFlags_MouseButtonLeft | ImGuiButtonFlags_MouseButtonRight |

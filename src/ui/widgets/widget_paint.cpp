@@ -6,6 +6,8 @@
 #include <cfloat>
 #include <cstring>
 
+#include "ui/core/keyboard_focus.h"
+
 namespace miravel {
 
 namespace {
@@ -157,10 +159,11 @@ void wrapped_label(std::string_view text, ImFont* font, float size, Color color,
     ImGui::ItemAdd(bb, 0);
 }
 
-void stroke_rect_inside(ImDrawList* painter, ImVec2 min, ImVec2 max, float rounding, float width, Color color) {
+void stroke_rect_inside(ImDrawList* painter, ImVec2 min, ImVec2 max, float rounding, float width, Color color,
+                        ImDrawFlags corners) {
     if (width <= 0) return;
     const float h = width * 0.5f;
-    painter->PathRect(ImVec2(min.x + h, min.y + h), ImVec2(max.x - h, max.y - h), std::max(rounding - h, 0.0f));
+    painter->PathRect(ImVec2(min.x + h, min.y + h), ImVec2(max.x - h, max.y - h), std::max(rounding - h, 0.0f), corners);
     painter->PathStroke(color.u32(), ImDrawFlags_Closed, width);
 }
 
@@ -207,12 +210,13 @@ void centred_label(std::string_view text, ImFont* font, Color color) {
 }
 
 void hover_text(std::string_view text) {
+    if (!hover_is_pointer()) return;
     ImGui::BeginTooltip();
     ImGui::TextUnformatted(text.data(), text.data() + text.size());
     ImGui::EndTooltip();
 }
 
-bool item_has_keyboard_focus() { return ImGui::IsItemFocused() && !GImGui->NavDisableHighlight; }
+bool item_has_keyboard_focus() { return has_keyboard_focus(ImGui::GetItemID()); }
 
 bool text_field_has_keyboard() {
     if (ImGui::GetIO().WantTextInput) return true;

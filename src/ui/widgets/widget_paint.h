@@ -11,7 +11,8 @@
 namespace miravel {
 
 // An outline of `width` points drawn inside the rectangle.
-void stroke_rect_inside(ImDrawList* painter, ImVec2 min, ImVec2 max, float rounding, float width, Color color);
+void stroke_rect_inside(ImDrawList* painter, ImVec2 min, ImVec2 max, float rounding, float width, Color color,
+                        ImDrawFlags corners = ImDrawFlags_RoundCornersAll);
 
 // The length of the valid UTF-8 sequence at `i` and its code point, or 0
 // when the bytes there are not one (no overlong forms, no surrogates).
@@ -45,7 +46,7 @@ void paint_text_centred(ImDrawList* painter, ImFont* font, float size, ImVec2 ce
 // A label whose lines wrap at the available width and are each centred.
 void centred_label(std::string_view text, ImFont* font, Color color);
 
-// Plain text in a tooltip; never read as a format.
+// Plain text in a tooltip, for the pointer only; never read as a format.
 void hover_text(std::string_view text);
 
 // The last item has the keyboard focus and it is shown (keyboard navigation).

@@ -13,6 +13,7 @@
 #include "platform/path.h"
 #include "ui/widgets/accessibility.h"
 #include "ui/widgets/text_field.h"
+#include "ui/core/keyboard_focus.h"
 #include "ui/core/modal_dialog.h"
 #include "ui/widgets/widget_paint.h"
 
@@ -37,6 +38,14 @@ bool is_folder(const std::string& path) {
 bool enter_in_input(GuiContext& gui) {
     const auto& presses = gui.keys().presses();
     return std::any_of(presses.begin(), presses.end(), [](const KeyPress& p) { return p.key == Key::Enter; });
+}
+
+// The arrows, Enter, Space and Tab without Ctrl or Alt: the keys a widget
+// with the keyboard focus uses.
+bool key_of_focused_widget(Key key, Modifiers mods) {
+    const bool nav_key = key == Key::Up || key == Key::Down || key == Key::Left || key == Key::Right ||
+                         key == Key::Enter || key == Key::Space || key == Key::Tab;
+    return nav_key && !mods.ctrl && !mods.alt;
 }
 
 std::optional<std::string> run_path_dialog(GuiContext& gui, PathDialogKind kind, const std::string& start) {
@@ -101,11 +110,23 @@ bool path_field(GuiContext& gui, const Palette& palette, std::string_view id, st
     const ImGuiStyle& style = ImGui::GetStyle();
     bool finished = false;
 
-    // The row is filled from the right: the browse button, then the field.
+    // The row is filled from the right: the browse button, then the field,
+    // which takes the rest. The field is drawn first, as it comes first in
+    // the Tab order.
+    const float field_h = ImGui::GetFrameHeight();
+    ImGui::SetCursorScreenPos(ImVec2(start.x, start.y + (kPathRowHeight - field_h) * 0.5f));
+    TextFieldOptions field;
+    field.hint = label;
+    field.width = std::max(width - kBrowseWidth - style.ItemSpacing.x, 1.0f);
+    text_field(gui, "path", value, field);
+    describe_last_item(ItemRole::TextField, label);
+    if (ImGui::IsItemDeactivated() && enter_in_input(gui)) finished = true;
+
     const ImVec2 bmin(start.x + width - kBrowseWidth, start.y + (kPathRowHeight - kBrowseHeight) * 0.5f);
     const ImVec2 bmax(bmin.x + kBrowseWidth, bmin.y + kBrowseHeight);
     ImGui::SetCursorScreenPos(bmin);
     const bool browse = ImGui::InvisibleButton("##browse", ImVec2(kBrowseWidth, kBrowseHeight));
+    focus_stop();
     const bool hovered = ImGui::IsItemHovered();
     const bool hot = hovered || item_has_keyboard_focus();
     const std::string browse_text = fmt::format("Procurar: {}", label);
@@ -119,15 +140,6 @@ bool path_field(GuiContext& gui, const Palette& palette, std::string_view id, st
     paint_icon(dl, ImVec2(bmin.x + 7, bmin.y + 5), ImVec2(bmax.x - 7, bmax.y - 5), IconId::FolderOutline, palette[7],
                palette[9]);
     if (hovered) hover_text(browse_text);
-
-    const float field_h = ImGui::GetFrameHeight();
-    ImGui::SetCursorScreenPos(ImVec2(start.x, start.y + (kPathRowHeight - field_h) * 0.5f));
-    TextFieldOptions field;
-    field.hint = label;
-    field.width = std::max(width - kBrowseWidth - style.ItemSpacing.x, 1.0f);
-    text_field(gui, "path", value, field);
-    describe_last_item(ItemRole::TextField, label);
-    if (ImGui::IsItemDeactivated() && enter_in_input(gui)) finished = true;
 
     if (browse) {
         if (auto chosen = run_path_dialog(gui, kind, dialog_start_folder(value))) {
@@ -162,6 +174,7 @@ bool toolbar_button(const Palette& palette, IconId icon, std::string_view label,
     // A disabled button still senses the pointer, for its tooltip.
     ImGui::BeginDisabled(!enabled);
     const bool pressed = ImGui::InvisibleButton("##toolbar_button", size);
+    focus_stop();
     ImGui::EndDisabled();
     const bool hovered = ImGui::IsItemHovered(ImGuiHoveredFlags_AllowWhenDisabled);
     const bool focused = enabled && item_has_keyboard_focus();
@@ -170,7 +183,7 @@ bool toolbar_button(const Palette& palette, IconId icon, std::string_view label,
     ImDrawList* dl = ImGui::GetWindowDrawList();
     if (selected)
         dl->AddRectFilled(min, max, palette.u32(10), 6.0f);
-    else if (enabled && hovered)
+    else if (enabled && hovered && hover_is_pointer())
         dl->AddRectFilled(min, max, palette.u32(1), 6.0f);
     if (selected) stroke_rect_inside(dl, min, max, 6.0f, 1.0f, palette[9]);
     if (focused) stroke_rect_inside(dl, min, max, 6.0f, 2.5f, palette[9]);
@@ -253,10 +266,21 @@ void hscroll_strip(float& offset, std::size_t longest, float visible_width,
     offset = std::min(range, std::max(0.0f, offset));
 }
 
+bool focused_widget_key_pressed(const ViewContext& ctx, GuiContext& gui, Modifiers mods, Key key) {
+    if (!ctx.keyboard_enabled || text_field_has_keyboard() || modal_layer_open() || any_popup_open()) return false;
+    bool any = false;
+    while (gui.keys().consume(key, mods)) any = true;
+    // The key is the widget's: the toolkit does not also move the focus.
+    if (any) ImGui::NavMoveRequestCancel();
+    return any;
+}
+
 bool shortcut_pressed(const ViewContext& ctx, GuiContext& gui, Modifiers mods, Key key, Repeats repeats) {
     if (!ctx.keyboard_enabled) return false;
     if (text_field_has_keyboard()) return false;
     if (modal_layer_open()) return false;
+    if (any_popup_open()) return false;
+    if (key_of_focused_widget(key, mods) && keyboard_focus_shown()) return false;
     bool any = false;
     while (gui.keys().consume(key, mods, repeats)) any = true;
     return any;

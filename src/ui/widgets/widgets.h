@@ -79,9 +79,15 @@ void hscroll_strip(float& offset, std::size_t longest, float visible_width,
 
 // Whether a tab's shortcut was pressed in this frame and may act: no
 // application dialog pending, no text field holding the keyboard, no dialog
-// window on top. Every matching press is then taken out of the frame's input;
-// with Repeats::Skip held-down repeats never count.
+// window on top, no popup open. The arrows, Enter and Space without Ctrl or
+// Alt belong to a widget that shows the keyboard focus, and then never match.
+// Every matching press is then taken out of the frame's input; with
+// Repeats::Skip held-down repeats never count.
 bool shortcut_pressed(const ViewContext& ctx, GuiContext& gui, Modifiers mods, Key key,
                       Repeats repeats = Repeats::Take);
+// A key for the widget that has the keyboard focus (a pane moved with the
+// arrows): the conditions of shortcut_pressed but the focus; the key then
+// no longer moves the focus on.
+bool focused_widget_key_pressed(const ViewContext& ctx, GuiContext& gui, Modifiers mods, Key key);
 
 }  // namespace miravel

@@ -147,6 +147,30 @@ TEST(PictureTab, ArrowKeysMoveTheRightPictureOnlyWithFocus) {
     EXPECT_EQ(s.offset_y, -2147483647 - 1);
 }
 
+TEST(PictureTab, TheDifferencePaneIsReachedWithTabAndKeepsTheArrows) {
+    TempDir d;
+    write_png(d.file("a.png"), 1, 1, {1, 2, 3, 255});
+    Headless h;
+    h.start();
+    PictureView& tab = open_pictures(h, d.file("a.png"), d.file("a.png"));
+    h.frame();
+    for (int i = 0; i < 60 && !tab.difference_focused; ++i) {
+        h.key(Key::Tab);
+        h.frame();
+    }
+    ASSERT_TRUE(tab.difference_focused);
+    h.key(Key::Right, Modifiers{.shift = true});
+    h.frames(2);
+    h.key(Key::Up);  // the side panes lie above
+    h.frames(2);
+    EXPECT_EQ(tab.settings.offset_x, 10);
+    EXPECT_EQ(tab.settings.offset_y, -1);
+    EXPECT_TRUE(tab.difference_focused);  // the arrows did not move the focus on
+    h.key(Key::Tab);
+    h.frames(2);
+    EXPECT_FALSE(tab.difference_focused);
+}
+
 TEST(PictureTexture, LimitsAndAreaAveraging) {
     EXPECT_EQ(texture_size_for(16384, 8192, 8192), (PictureSize{8192, 4096}));
     EXPECT_EQ(texture_size_for(8192, 100, 8192), (PictureSize{8192, 100}));

@@ -224,6 +224,27 @@ TEST_F(TextTab, ClicksPickTheSideDoubleClicksEditTheLine) {
     EXPECT_FALSE(tab.has_unsaved_changes());
 }
 
+TEST_F(TextTab, NoShortcutActsUnderAnOpenRowMenu) {
+    TextCompareView& tab = open("a\nb\n", "a\nc\n");
+    auto r = row(1, "b", "c");
+    ASSERT_TRUE(r);
+    h.click(ImVec2(r->min.x + 120, r->centre().y), 1);
+    h.frame();
+    ASSERT_TRUE(described_item(ItemRole::Button, "Copiar trecho para a direita"));
+    ASSERT_EQ(tab.cursor, 1u);
+    key(Key::Right, kCtrl);
+    key(Key::Down, kAlt);
+    EXPECT_EQ(tab.docs[1].lines[1].text, "c");
+    EXPECT_FALSE(tab.has_unsaved_changes());
+    // The keys were dropped, not kept for later: with the menu closed the
+    // next press acts once.
+    h.key(Key::Escape);
+    h.frames(2);
+    EXPECT_FALSE(described_item(ItemRole::Button, "Copiar trecho para a direita"));
+    key(Key::Right, kCtrl);
+    EXPECT_EQ(tab.docs[1].lines[1].text, "b");
+}
+
 TEST_F(TextTab, AMenuChoiceIsDroppedWhenTheRowsChangedMeanwhile) {
     TextCompareView& tab = open("x\nb\nc\n", "a\nb\nc\n");
     key(Key::Right, kCtrl);  // right becomes x b c
@@ -232,7 +253,9 @@ TEST_F(TextTab, AMenuChoiceIsDroppedWhenTheRowsChangedMeanwhile) {
     h.click(ImVec2(r->min.x + 120, r->centre().y), 1);
     h.frame();
     ASSERT_TRUE(described_item(ItemRole::Button, "Excluir linha"));
-    key(Key::Z, kCtrl);  // shortcuts still act under a menu
+    key(Key::Z, kCtrl);  // no shortcut acts under a menu
+    EXPECT_EQ(tab.docs[1].lines[0].text, "x");
+    textcmp_undo(tab);  // the rows change by other means while the menu is open
     EXPECT_EQ(tab.docs[1].lines[0].text, "a");
     h.click(at(ItemRole::Button, "Excluir linha"));
     EXPECT_EQ(tab.docs[0].lines.size(), 3u);

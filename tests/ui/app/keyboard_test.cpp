@@ -1,0 +1,339 @@
+// The program used from the keyboard alone, through the window's key path:
+// Tab across the menu bar, the tab strip and the tab, Enter and Space on the
+// focused item, the tabs' own keys only while no item shows the focus.
+
+#include <gtest/gtest.h>
+#include <imgui.h>
+#include <imgui_internal.h>
+
+#include <cmath>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <set>
+#include <string>
+
+#include "support/test_support.h"
+#include "ui/core/keyboard_focus.h"
+#include "ui/core/sessions.h"
+#include "ui/dirmerge/dirmerge.h"
+#include "ui/folder/folder.h"
+#include "ui/harness.h"
+#include "ui/textcmp/textcmp.h"
+#include "ui/textedit/textedit.h"
+#include "ui/widgets/accessibility.h"
+
+namespace miravel {
+namespace {
+
+using test::Headless;
+using test::read_file;
+using test::TempDir;
+using test::write_file;
+
+constexpr Modifiers kShift{false, true, false};
+constexpr Modifiers kAlt{false, false, true};
+constexpr Modifiers kCtrl{true, false, false};
+
+// Where the keyboard focus is, shown or not (a text field reached with Tab
+// shows its caret instead).
+std::optional<ImRect> focus_rect() {
+    const ImGuiContext& g = *GImGui;
+    if (g.NavId == 0 || !g.NavWindow) return std::nullopt;
+    const ImRect rel = g.NavWindow->NavRectRel[g.NavLayer];
+    const ImVec2 off = g.NavWindow->DC.CursorStartPos;
+    return ImRect(ImVec2(rel.Min.x + off.x, rel.Min.y + off.y), ImVec2(rel.Max.x + off.x, rel.Max.y + off.y));
+}
+
+// The described item that has the keyboard focus, if any.
+std::optional<ItemDescription> focused_item() {
+    const auto r = focus_rect();
+    if (!r) return std::nullopt;
+    auto near = [](ImVec2 a, ImVec2 b) { return std::abs(a.x - b.x) < 1.0f && std::abs(a.y - b.y) < 1.0f; };
+    for (const ItemDescription& d : described_items())
+        if (near(d.min, r->Min) && near(d.max, r->Max)) return d;
+    return std::nullopt;
+}
+
+bool focus_on(ItemRole role, const std::string& label) {
+    auto f = focused_item();
+    return f && f->role == role && f->label == label;
+}
+
+// The focused item has its centre at `at` (a dialog's button).
+bool focus_at(ImVec2 at) {
+    const auto r = focus_rect();
+    return r && std::abs(r->GetCenter().x - at.x) < 1.0f && std::abs(r->GetCenter().y - at.y) < 1.0f;
+}
+
+class Keyboard : public ::testing::Test {
+protected:
+    void key(Key k, Modifiers m = {}) {
+        h.key(k, m);
+        h.frame();
+    }
+    // Tab (or Shift+Tab) until the item has the focus; false when a whole
+    // round of the order never reaches it.
+    bool tab_to(ItemRole role, const std::string& label, Modifiers m = {}) {
+        return tab_until([&] { return focus_on(role, label); }, m);
+    }
+    bool tab_until(const std::function<bool()>& reached, Modifiers m = {}) {
+        for (int i = 0; i < 80; ++i) {
+            key(Key::Tab, m);
+            if (reached()) return true;
+        }
+        return false;
+    }
+    void type(const std::string& text) {
+        ImGui::GetIO().AddInputCharactersUTF8(text.c_str());
+        h.frame();
+    }
+
+    Headless h;
+    TempDir dir;
+};
+
+TEST_F(Keyboard, OpenCompareCopyAndCloseWithTheKeyboardAlone) {
+    write_file(dir.file("a.txt"), "um\ndois\ntrês\nquatro\n");
+    write_file(dir.file("b.txt"), "um\nDOIS\ntrês\nQUATRO\n");
+    App& app = h.start();
+    h.frames(2);
+
+    // A home card, opened with Enter.
+    ASSERT_TRUE(tab_to(ItemRole::Card, "Comparar texto"));
+    key(Key::Enter);
+    ASSERT_EQ(app.tabs().size(), 2u);
+    ASSERT_EQ(app.active(), 1u);
+    auto& tab = dynamic_cast<TextCompareView&>(*app.tabs()[1]);
+    h.frames(2);
+
+    // The path fields: Tab puts the caret in them, Enter ends the path.
+    ASSERT_TRUE(tab_to(ItemRole::TextField, "Arquivo da esquerda"));
+    h.frames(2);
+    EXPECT_TRUE(ImGui::GetIO().WantTextInput);
+    type(dir.file("a.txt"));
+    key(Key::Tab);  // leaves the field for its browse button
+    EXPECT_TRUE(focus_on(ItemRole::Button, "Procurar: Arquivo da esquerda"));
+    EXPECT_EQ(tab.paths[0], dir.file("a.txt"));
+    key(Key::Tab);
+    h.frames(2);
+    ASSERT_TRUE(ImGui::GetIO().WantTextInput);
+    type(dir.file("b.txt"));
+    key(Key::Enter);
+    h.frames(2);
+    ASSERT_TRUE(tab.loaded);
+    EXPECT_EQ(tab.cursor, 1u);
+
+    // The tab's keys act while no item shows the focus.
+    key(Key::Down, kAlt);
+    EXPECT_EQ(tab.cursor, 3u);
+    key(Key::Up, kAlt);
+    EXPECT_EQ(tab.cursor, 1u);
+
+    // A hunk arrow, pressed with Space.
+    ASSERT_TRUE(tab_to(ItemRole::Button, "Copiar este trecho para a direita"));
+    key(Key::Space);
+    EXPECT_EQ(tab.docs[1].lines[1].text, "dois");
+    ASSERT_TRUE(tab.has_unsaved_changes());
+    h.frame();
+    const std::string title = tab.title();
+    EXPECT_TRUE(described_item(ItemRole::Tab, title + ", alterações não salvas"));
+
+    // The tab's close button asks; the dialog's "Salvar" answers with Space.
+    ASSERT_TRUE(tab_to(ItemRole::Button, "Fechar a aba " + title, kShift));
+    key(Key::Enter);
+    h.frames(2);
+    ASSERT_TRUE(h.dialog_visible("Alterações não salvas"));
+    EXPECT_EQ(app.tabs().size(), 2u);
+    const auto salvar = h.dialog_button("Alterações não salvas", {"Salvar", "Descartar", "Cancelar"}, 0);
+    ASSERT_TRUE(salvar);
+    ASSERT_TRUE(tab_until([&] { return focus_at(*salvar); }));
+    key(Key::Space);
+    h.frames(2);
+    EXPECT_EQ(app.tabs().size(), 1u);
+    EXPECT_EQ(read_file(dir.file("b.txt")), "um\ndois\ntrês\nQUATRO\n");
+}
+
+TEST_F(Keyboard, TabStaysInsideAnOpenDialog) {
+    h.start();
+    h.app().pending_modal() = modal::ConfirmExit{};
+    h.frames(3);
+    ASSERT_TRUE(h.dialog_visible("Sair do Miravel"));
+    const std::vector<std::string> labels = {"Descartar e sair", "Cancelar"};
+    const auto leave = h.dialog_button("Sair do Miravel", labels, 0);
+    const auto cancel = h.dialog_button("Sair do Miravel", labels, 1);
+    ASSERT_TRUE(leave && cancel);
+    for (int i = 0; i < 2; ++i) {
+        key(Key::Tab);
+        EXPECT_TRUE(focus_at(*leave));
+        key(Key::Tab);
+        EXPECT_TRUE(focus_at(*cancel));
+    }
+    key(Key::Tab, kShift);
+    EXPECT_TRUE(focus_at(*leave));
+    h.key(Key::Enter);
+    h.frame();
+    EXPECT_FALSE(h.app().pending_modal());
+    EXPECT_TRUE(h.frame());  // the window closes
+}
+
+TEST_F(Keyboard, TheTabsKeysWaitWhileAButtonShowsTheFocus) {
+    write_file(dir.file("a.txt"), "a\nb\nc\nd\n");
+    write_file(dir.file("b.txt"), "a\nB\nc\nD\n");
+    Session s = session_for_kind(SessionKind::Text);
+    s.paths = {dir.file("a.txt"), dir.file("b.txt")};
+    StartupRequest req;
+    req.launch = s;
+    App& app = h.start(req);
+    h.frames(3);
+    auto& tab = dynamic_cast<TextCompareView&>(*app.tabs().at(1));
+    ASSERT_EQ(tab.cursor, 1u);
+
+    ASSERT_TRUE(tab_to(ItemRole::Button, "Próxima"));
+    const ImGuiID focused = GImGui->NavId;
+    key(Key::Down);
+    h.frame();
+    EXPECT_EQ(tab.cursor, 1u);  // the arrow moved the focus instead
+    EXPECT_NE(GImGui->NavId, focused);
+    EXPECT_TRUE(keyboard_focus_shown());
+    key(Key::Enter);  // on the focused item, not a line edit
+    EXPECT_FALSE(tab.line_edit);
+
+    // Shortcuts with Ctrl or Alt still act, and do not also move the focus.
+    ASSERT_TRUE(tab_to(ItemRole::Button, "Próxima"));
+    key(Key::Down, kAlt);
+    EXPECT_EQ(tab.cursor, 3u);
+    EXPECT_TRUE(focus_on(ItemRole::Button, "Próxima"));
+
+    // Escape hides the focus: the arrows are the rows' again.
+    key(Key::Escape);
+    EXPECT_FALSE(keyboard_focus_shown());
+    key(Key::Up);
+    EXPECT_EQ(tab.cursor, 2u);
+    key(Key::Enter);
+    EXPECT_TRUE(tab.line_edit);
+}
+
+// Vertices of the colour within `edge` points of the rectangle's border.
+int border_vertices(const ItemDescription& item, ImU32 colour, float edge) {
+    int n = 0;
+    const ImDrawData* data = ImGui::GetDrawData();
+    for (int l = 0; l < data->CmdListsCount; ++l)
+        for (const ImDrawVert& v : data->CmdLists[l]->VtxBuffer) {
+            if (v.col != colour) continue;
+            const bool inside = v.pos.x >= item.min.x && v.pos.x <= item.max.x && v.pos.y >= item.min.y &&
+                                v.pos.y <= item.max.y;
+            const bool near_edge = v.pos.x < item.min.x + edge || v.pos.x > item.max.x - edge ||
+                                   v.pos.y < item.min.y + edge || v.pos.y > item.max.y - edge;
+            if (inside && near_edge) ++n;
+        }
+    return n;
+}
+
+TEST_F(Keyboard, AFocusedToolbarButtonIsOutlinedInTheAccent) {
+    write_file(dir.file("a.txt"), "a\n");
+    write_file(dir.file("b.txt"), "b\n");
+    Session s = session_for_kind(SessionKind::Text);
+    s.paths = {dir.file("a.txt"), dir.file("b.txt")};
+    StartupRequest req;
+    req.launch = s;
+    h.start(req);
+    h.frames(3);
+    for (bool dark : {false, true}) {
+        SCOPED_TRACE(dark ? "dark" : "light");
+        h.app().config().dark = dark;
+        h.frames(2);
+        const ImU32 accent = palette_for(dark).u32(slot::kAccent);
+        auto button = described_item(ItemRole::Button, "Recarregar");
+        ASSERT_TRUE(button);
+        EXPECT_EQ(border_vertices(*button, accent, 2.5f), 0);
+        ASSERT_TRUE(tab_to(ItemRole::Button, "Recarregar"));
+        EXPECT_GT(border_vertices(*button, accent, 2.5f), 8);
+        key(Key::Escape);
+        EXPECT_EQ(border_vertices(*button, accent, 2.5f), 0);
+    }
+}
+
+TEST_F(Keyboard, AFolderRowIsSelectedWithSpace) {
+    for (const char* side : {"L", "R"}) std::filesystem::create_directories(dir.file(side));
+    write_file(dir.file("L/a.txt"), "1");
+    write_file(dir.file("L/b.txt"), "1");
+    write_file(dir.file("R/b.txt"), "22");
+    Session s = session_for_kind(SessionKind::Folder);
+    s.paths = {dir.file("L"), dir.file("R")};
+    StartupRequest req;
+    req.launch = s;
+    App& app = h.start(req);
+    ASSERT_TRUE(test::settle(h, *app.tabs().at(1)));
+    auto& tab = dynamic_cast<FolderView&>(*app.tabs().at(1));
+    ASSERT_TRUE(tab_to(ItemRole::Row, "a.txt: só na esquerda"));
+    key(Key::Down);  // the toolkit moves the focus between the rows
+    h.frame();
+    EXPECT_TRUE(focus_on(ItemRole::Row, "b.txt: diferente"));
+    EXPECT_TRUE(tab.selection.empty());
+    key(Key::Space);
+    EXPECT_EQ(tab.selection, (std::set<std::string>{"b.txt"}));
+    // The click gave the focus up: the list's own keys act.
+    EXPECT_FALSE(keyboard_focus_shown());
+    key(Key::Up);
+    EXPECT_EQ(tab.selection, (std::set<std::string>{"a.txt"}));
+}
+
+TEST_F(Keyboard, TheEditorTakesTabAsText) {
+    write_file(dir.file("f.txt"), "ab\n");
+    Session s = session_for_kind(SessionKind::TextEdit);
+    s.paths = {dir.file("f.txt")};
+    StartupRequest req;
+    req.launch = s;
+    App& app = h.start(req);
+    h.frames(3);
+    auto& tab = dynamic_cast<TextEditView&>(*app.tabs().at(1));
+    ASSERT_EQ(tab.buffer, "ab\n");
+    // Reached with Tab, the editor is edited at once and keeps the next Tab.
+    auto editing_text = [] { return GImGui->ActiveId != 0 && ImGui::IsActiveIdUsingKey(ImGuiKey_Tab); };
+    for (int i = 0; i < 40 && !editing_text(); ++i) {
+        key(Key::Tab);
+        h.frames(2);
+    }
+    ASSERT_TRUE(editing_text());
+    const std::string before = tab.buffer;
+    const ImGuiID field = GImGui->ActiveId;
+    key(Key::Tab);
+    h.frame();
+    EXPECT_EQ(GImGui->ActiveId, field);
+    EXPECT_NE(tab.buffer, before);
+    EXPECT_NE(tab.buffer.find('\t'), std::string::npos);
+}
+
+TEST_F(Keyboard, AFolderMergeRowOpensItsTextWithSpace) {
+    for (const char* side : {"L", "B", "R"}) std::filesystem::create_directories(dir.file(side));
+    write_file(dir.file("B/a.txt"), "base\n");
+    write_file(dir.file("L/a.txt"), "esquerda\n");
+    write_file(dir.file("R/a.txt"), "direita\n");
+    App& app = h.start();
+    Session s = session_for_kind(SessionKind::FolderMerge);
+    s.paths = {dir.file("L"), dir.file("B"), dir.file("R")};
+    app.open_session(s, true, h.gui());
+    auto& tab = dynamic_cast<FolderMergeView&>(*app.tabs().back());
+    ASSERT_TRUE(test::settle(h, tab));
+    ASSERT_TRUE(tab.items);
+    h.frame();
+    // The row's drop-down comes first, its button next, by the arrows.
+    auto open = described_item(ItemRole::Button, "Abrir texto");
+    ASSERT_TRUE(open);
+    ASSERT_TRUE(tab_until([&] {
+        auto f = focus_rect();
+        return keyboard_focus_shown() && f && f->Max.x <= open->min.x && f->Min.y < open->max.y &&
+               f->Max.y > open->min.y;
+    }));
+    key(Key::Right);
+    h.frame();
+    ASSERT_TRUE(focus_on(ItemRole::Button, "Abrir texto"));
+    const std::size_t tabs = app.tabs().size();
+    key(Key::Space);
+    EXPECT_EQ(app.tabs().size(), tabs + 1);
+    EXPECT_EQ(app.tabs().back()->session()->kind, SessionKind::TextMerge);
+}
+
+}  // namespace
+}  // namespace miravel
