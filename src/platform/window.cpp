@@ -16,6 +16,7 @@
 #include <string>
 
 #include "platform/file_dialogs.h"
+#include "platform/gl_warmup.h"
 #include "platform/key_input.h"
 #include "platform/process_end.h"
 #include "platform/window_repaint.h"
@@ -341,6 +342,8 @@ Result<void> run_window(WindowOptions options, const FrameHandlerFactory& factor
         ::setenv("SDL_VIDEO_WAYLAND_WMCLASS", options.app_id.c_str(), 0);
         SDL_SetHint(SDL_HINT_APP_NAME, options.title.c_str());
     }
+    OpenGlWarmup gl_warmup;
+    gl_warmup.start();
     // After the environment changes: workers started here may read it.
     if (options.starting) options.starting();
     SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
@@ -377,6 +380,7 @@ Result<void> run_window(WindowOptions options, const FrameHandlerFactory& factor
         SDL_Quit();
         return make_err(err);
     }
+    gl_warmup.window_ready();
     SDL_GL_MakeCurrent(window, gl);
     SDL_GL_SetSwapInterval(1);
     SDL_SetWindowMinimumSize(window, options.min_width, options.min_height);
