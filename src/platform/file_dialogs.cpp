@@ -1,5 +1,6 @@
 #include "platform/file_dialogs.h"
 
+#include <dlfcn.h>
 #include <gtk/gtk.h>
 
 #include <clocale>
@@ -8,46 +9,91 @@ namespace miravel {
 
 namespace {
 
-bool gtk_ready() {
-    static const bool ready = [] {
+// GTK is loaded at the first dialog, not linked: loading and initialising
+// it costs more at start-up than the whole first frame of the window.
+struct Gtk {
+    decltype(&gtk_disable_setlocale) disable_setlocale = nullptr;
+    decltype(&gtk_init_check) init_check = nullptr;
+    decltype(&gtk_events_pending) events_pending = nullptr;
+    decltype(&gtk_main_iteration) main_iteration = nullptr;
+    decltype(&gtk_file_chooser_dialog_new) dialog_new = nullptr;
+    decltype(&gtk_file_chooser_set_local_only) set_local_only = nullptr;
+    decltype(&gtk_file_chooser_set_current_folder) set_current_folder = nullptr;
+    decltype(&gtk_file_chooser_set_do_overwrite_confirmation) set_do_overwrite_confirmation = nullptr;
+    decltype(&gtk_file_chooser_set_current_name) set_current_name = nullptr;
+    decltype(&gtk_file_chooser_get_filename) get_filename = nullptr;
+    decltype(&gtk_dialog_run) dialog_run = nullptr;
+    decltype(&gtk_widget_destroy) widget_destroy = nullptr;
+    decltype(&g_free) free = nullptr;
+
+    bool load(void* lib) {
+        bool ok = true;
+        auto sym = [&](auto& fn, const char* name) {
+            fn = reinterpret_cast<std::remove_reference_t<decltype(fn)>>(dlsym(lib, name));
+            ok = ok && fn != nullptr;
+        };
+        sym(disable_setlocale, "gtk_disable_setlocale");
+        sym(init_check, "gtk_init_check");
+        sym(events_pending, "gtk_events_pending");
+        sym(main_iteration, "gtk_main_iteration");
+        sym(dialog_new, "gtk_file_chooser_dialog_new");
+        sym(set_local_only, "gtk_file_chooser_set_local_only");
+        sym(set_current_folder, "gtk_file_chooser_set_current_folder");
+        sym(set_do_overwrite_confirmation, "gtk_file_chooser_set_do_overwrite_confirmation");
+        sym(set_current_name, "gtk_file_chooser_set_current_name");
+        sym(get_filename, "gtk_file_chooser_get_filename");
+        sym(dialog_run, "gtk_dialog_run");
+        sym(widget_destroy, "gtk_widget_destroy");
+        sym(free, "g_free");
+        return ok;
+    }
+};
+
+const Gtk* gtk_ready() {
+    static const Gtk* ready = []() -> const Gtk* {
+        static Gtk gtk;
+        void* lib = dlopen("libgtk-3.so.0", RTLD_LAZY | RTLD_LOCAL);
+        if (!lib || !gtk.load(lib)) return nullptr;
         // GTK would otherwise switch LC_NUMERIC and every number formatted
         // afterwards could get a decimal comma.
         // Only the message language follows the user's environment.
-        gtk_disable_setlocale();
+        gtk.disable_setlocale();
         std::setlocale(LC_MESSAGES, "");
-        return gtk_init_check(nullptr, nullptr) == TRUE;
+        return gtk.init_check(nullptr, nullptr) == TRUE ? &gtk : nullptr;
     }();
     return ready;
 }
 
-void flush_gtk_events() {
-    while (gtk_events_pending()) gtk_main_iteration();
+void flush_gtk_events(const Gtk& gtk) {
+    while (gtk.events_pending()) gtk.main_iteration();
 }
 
 std::optional<std::string> run_chooser(GtkFileChooserAction action, const std::string& title,
                                        const std::string& start_folder, const std::string& suggested_name) {
-    if (!gtk_ready()) return std::nullopt;
+    const Gtk* gtk = gtk_ready();
+    if (!gtk) return std::nullopt;
     const char* accept = action == GTK_FILE_CHOOSER_ACTION_SAVE ? "_Salvar"
                          : action == GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER ? "_Escolher"
                                                                             : "_Abrir";
-    GtkWidget* dialog = gtk_file_chooser_dialog_new(title.c_str(), nullptr, action, "_Cancelar",
-                                                    GTK_RESPONSE_CANCEL, accept, GTK_RESPONSE_ACCEPT, nullptr);
-    GtkFileChooser* chooser = GTK_FILE_CHOOSER(dialog);
-    gtk_file_chooser_set_local_only(chooser, TRUE);
-    if (!start_folder.empty()) gtk_file_chooser_set_current_folder(chooser, start_folder.c_str());
+    GtkWidget* dialog = gtk->dialog_new(title.c_str(), nullptr, action, "_Cancelar", GTK_RESPONSE_CANCEL, accept,
+                                        GTK_RESPONSE_ACCEPT, nullptr);
+    // The checked casts would call into GTK by name; the widget is a file chooser dialog.
+    auto* chooser = reinterpret_cast<GtkFileChooser*>(dialog);
+    gtk->set_local_only(chooser, TRUE);
+    if (!start_folder.empty()) gtk->set_current_folder(chooser, start_folder.c_str());
     if (action == GTK_FILE_CHOOSER_ACTION_SAVE) {
-        gtk_file_chooser_set_do_overwrite_confirmation(chooser, TRUE);
-        if (!suggested_name.empty()) gtk_file_chooser_set_current_name(chooser, suggested_name.c_str());
+        gtk->set_do_overwrite_confirmation(chooser, TRUE);
+        if (!suggested_name.empty()) gtk->set_current_name(chooser, suggested_name.c_str());
     }
     std::optional<std::string> chosen;
-    if (gtk_dialog_run(GTK_DIALOG(dialog)) == GTK_RESPONSE_ACCEPT) {
-        if (gchar* name = gtk_file_chooser_get_filename(chooser)) {
+    if (gtk->dialog_run(reinterpret_cast<GtkDialog*>(dialog)) == GTK_RESPONSE_ACCEPT) {
+        if (gchar* name = gtk->get_filename(chooser)) {
             chosen = name;
-            g_free(name);
+            gtk->free(name);
         }
     }
-    gtk_widget_destroy(dialog);
-    flush_gtk_events();
+    gtk->widget_destroy(dialog);
+    flush_gtk_events(*gtk);
     return chosen;
 }
 

@@ -2,10 +2,58 @@
 
 #include <fontconfig/fontconfig.h>
 #include <strings.h>
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <string_view>
 
 namespace miravel {
 
-std::optional<std::string> find_font_file(const std::string& family) {
+namespace {
+
+// The file names the font packages give the regular faces we look for.
+struct KnownFile {
+    const char* family;
+    const char* file;
+};
+constexpr KnownFile kKnownFiles[] = {
+    {"DejaVu Sans", "DejaVuSans.ttf"},
+    {"DejaVu Sans Mono", "DejaVuSansMono.ttf"},
+};
+
+// Where distributions install them, below each data folder's "fonts".
+constexpr const char* kFontSubfolders[] = {"truetype/dejavu", "dejavu", "TTF", "truetype", ""};
+
+bool regular_file(const std::string& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+// A few stat calls in the system's data folders: starting fontconfig reads
+// its whole configuration and costs more than the rest of the font set-up.
+std::optional<std::string> find_in_data_folders(const char* file) {
+    const char* dirs = std::getenv("XDG_DATA_DIRS");
+    std::string_view list = dirs && *dirs ? dirs : "/usr/local/share:/usr/share";
+    while (!list.empty()) {
+        const std::size_t colon = list.find(':');
+        const std::string_view dir = list.substr(0, colon);
+        list = colon == std::string_view::npos ? std::string_view{} : list.substr(colon + 1);
+        if (dir.empty() || dir.front() != '/') continue;
+        for (const char* sub : kFontSubfolders) {
+            std::string path(dir);
+            path += "/fonts/";
+            if (*sub) {
+                path += sub;
+                path += '/';
+            }
+            path += file;
+            if (regular_file(path)) return path;
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string> ask_fontconfig(const std::string& family) {
     if (!FcInit()) return std::nullopt;
     FcPattern* pattern = FcPatternCreate();
     if (!pattern) return std::nullopt;
@@ -29,6 +77,15 @@ std::optional<std::string> find_font_file(const std::string& family) {
     }
     FcPatternDestroy(pattern);
     return file;
+}
+
+}  // namespace
+
+std::optional<std::string> find_font_file(const std::string& family) {
+    for (const KnownFile& known : kKnownFiles)
+        if (family == known.family)
+            if (auto path = find_in_data_folders(known.file)) return path;
+    return ask_fontconfig(family);
 }
 
 }  // namespace miravel

@@ -84,14 +84,19 @@ public:
                                                         const std::string& suggested_name) = 0;
 };
 
-// The application object the window drives: two calls every frame, and a
-// chance to rebuild the fonts when the zoom changed (between frames).
+// The application object the window drives: two calls every frame, a chance
+// to rebuild the fonts when the zoom changed (between frames), and a word
+// after each frame is presented.
 class FrameHandler {
 public:
     virtual ~FrameHandler() = default;
     virtual void logic(GuiContext& gui) = 0;
     virtual void ui(GuiContext& gui) = 0;
     virtual void zoom_changed(GuiContext& gui, float zoom) = 0;
+    // Called after each frame is on screen; true ends the process there with
+    // exit code 0, after the line "presented" on the standard output (timing
+    // runs measure the start-up this way).
+    virtual bool frame_presented(GuiContext&) { return false; }
 };
 
 }  // namespace miravel

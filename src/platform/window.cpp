@@ -10,12 +10,15 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
 #include "platform/file_dialogs.h"
+#include "platform/gl_warmup.h"
 #include "platform/key_input.h"
+#include "platform/process_end.h"
 #include "platform/window_repaint.h"
 
 namespace miravel {
@@ -147,6 +150,7 @@ private:
     bool close_command_ = false;
     float zoom_ = 1.0f;
     float applied_zoom_ = 1.0f;
+    bool drawn_ = false;
     std::function<void(CapturedImage)> capture_;
 };
 
@@ -251,8 +255,11 @@ void SdlWindow::draw_frame(FrameHandler& handler) {
     if (zoom_ != applied_zoom_) {
         applied_zoom_ = zoom_;
         handler.zoom_changed(*this, applied_zoom_);
-        ImGui_ImplOpenGL3_DestroyFontsTexture();
-        ImGui_ImplOpenGL3_CreateFontsTexture();
+        // Before the first frame the renderer makes the texture from the atlas itself.
+        if (drawn_) {
+            ImGui_ImplOpenGL3_DestroyFontsTexture();
+            ImGui_ImplOpenGL3_CreateFontsTexture();
+        }
     }
     if (close_command_) {
         close_command_ = false;
@@ -274,6 +281,7 @@ void SdlWindow::draw_frame(FrameHandler& handler) {
     ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
     if (capture_) capture_frame(fb_width, fb_height);
     SDL_GL_SwapWindow(window_);
+    drawn_ = true;
 }
 
 void SdlWindow::run(FrameHandler& handler) {
@@ -300,6 +308,12 @@ void SdlWindow::run(FrameHandler& handler) {
         if (!due && !input) continue;
 
         draw_frame(handler);
+        if (handler.frame_presented(*this)) {
+            // Timing runs take the moment this line arrives as the moment the
+            // frame appeared, apart from the process's own end.
+            std::fputs("presented\n", stdout);
+            end_process_now(0);
+        }
         first = false;
         settle = input ? kSettleFrames : std::max(settle - 1, 0);
         if (ImGui::GetIO().WantTextInput) repaint_->request_repaint_after(kCaretBlink);
@@ -322,12 +336,16 @@ std::string sdl_error(const char* what) {
 
 }  // namespace
 
-Result<void> run_window(const WindowOptions& options, const FrameHandlerFactory& factory) {
+Result<void> run_window(WindowOptions options, const FrameHandlerFactory& factory) {
     if (!options.app_id.empty()) {
         ::setenv("SDL_VIDEO_X11_WMCLASS", options.app_id.c_str(), 0);
         ::setenv("SDL_VIDEO_WAYLAND_WMCLASS", options.app_id.c_str(), 0);
         SDL_SetHint(SDL_HINT_APP_NAME, options.title.c_str());
     }
+    OpenGlWarmup gl_warmup;
+    gl_warmup.start();
+    // After the environment changes: workers started here may read it.
+    if (options.starting) options.starting();
     SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
     if (options.no_activation) SDL_SetHint(SDL_HINT_WINDOW_NO_ACTIVATION_WHEN_SHOWN, "1");
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return make_err(sdl_error("SDL_Init"));
@@ -362,9 +380,11 @@ Result<void> run_window(const WindowOptions& options, const FrameHandlerFactory&
         SDL_Quit();
         return make_err(err);
     }
+    gl_warmup.window_ready();
     SDL_GL_MakeCurrent(window, gl);
     SDL_GL_SetSwapInterval(1);
     SDL_SetWindowMinimumSize(window, options.min_width, options.min_height);
+    if (options.before_toolkit) options.before_toolkit(options);
     if (options.icon_size > 0 && options.icon_rgba.size() >= std::size_t{options.icon_size} * options.icon_size * 4) {
         int n = static_cast<int>(options.icon_size);
         if (SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(

@@ -25,6 +25,15 @@ struct WindowOptions {
     std::vector<std::uint8_t> icon_rgba;
     // Unattended runs: the window is shown without taking the focus.
     bool no_activation = false;
+
+    // Start-up work that needs no window can overlap the window's set-up:
+    // `starting` runs once the process environment is set for the window and
+    // before SDL starts; `before_toolkit` once the window and its OpenGL
+    // context exist and before the toolkit's context is created (the
+    // toolkit's allocation counters are not thread-safe, so no work that uses
+    // its allocator may still run then). It may fill in the icon.
+    std::function<void()> starting;
+    std::function<void(WindowOptions&)> before_toolkit;
 };
 
 using FrameHandlerFactory = std::function<std::unique_ptr<FrameHandler>(GuiContext&)>;
@@ -32,6 +41,6 @@ using FrameHandlerFactory = std::function<std::unique_ptr<FrameHandler>(GuiConte
 // Opens the window, builds the application with `factory` (once, after the
 // toolkit is set up) and runs the event loop until the window closes. The
 // error is the description of what could not be set up.
-Result<void> run_window(const WindowOptions& options, const FrameHandlerFactory& factory);
+Result<void> run_window(WindowOptions options, const FrameHandlerFactory& factory);
 
 }  // namespace miravel

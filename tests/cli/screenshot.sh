@@ -59,5 +59,12 @@ grep -qx 'Não foi possível abrir a janela do Miravel.' "$tmp/err6" || fail "se
 grep -q '^Detalhe: ' "$tmp/err6" || fail "sem tela: falta o detalhe"
 [ -e "$tmp/sem-tela.png" ] && fail "sem tela: imagem criada"
 
+# Timing runs: the line "presented" once the first frame drawn after the
+# comparison is on screen, and exit code 0 right then.
+out="$(MIRAVEL_CONFIG_DIR="$tmp/cfg-timing" MIRAVEL_EXIT_AFTER=result \
+    xvfb_miravel "$tmp/err7" "$tmp/a.txt" "$tmp/b.txt")"; rc=$?
+[ "$rc" -eq 0 ] || fail "cronometragem: código $rc: $(cat "$tmp/err7")"
+[ "$out" = presented ] || fail "cronometragem: saída '$out'"
+
 [ -e "$MIRAVEL_CONFIG_DIR/config.json" ] && fail "config.json foi gravado no modo de captura"
 echo ok

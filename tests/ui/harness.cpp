@@ -42,8 +42,8 @@ Headless::~Headless() {
 
 bool Headless::config_written() const { return std::filesystem::exists(config_file()); }
 
-App& Headless::start(StartupRequest request) {
-    app_ = std::make_unique<App>(gui_, std::move(request));
+App& Headless::start(StartupRequest request, EarlyStart* early) {
+    app_ = std::make_unique<App>(gui_, std::move(request), early);
     return *app_;
 }
 

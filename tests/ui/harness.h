@@ -152,7 +152,7 @@ public:
     std::string config_file() const { return config_.file("config.json"); }
     bool config_written() const;
 
-    App& start(StartupRequest request = {});
+    App& start(StartupRequest request = {}, EarlyStart* early = nullptr);
     App& app() { return *app_; }
     FakeGui& gui() { return gui_; }
     FakeTab& add_tab(std::string title = "Aba");

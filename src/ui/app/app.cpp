@@ -6,6 +6,7 @@
 #include "settings/config_store.h"
 #include "ui/home/home.h"
 #include "ui/widgets/icon.h"
+#include "ui/app/early_start.h"
 #include "ui/app/tab_kinds.h"
 #include "ui/core/theme.h"
 
@@ -13,8 +14,6 @@ namespace miravel {
 
 namespace {
 
-constexpr std::uint32_t kLogoSize = 128;
-constexpr const char* kConfigFileName = "config.json";
 constexpr const char* kPreferencesTitle = "Preferências";
 constexpr const char* kBusyTitle = "Operação em andamento";
 
@@ -28,27 +27,25 @@ float clamp_zoom(float zoom) { return std::min(std::max(zoom, kMinZoom), kMaxZoo
 
 void push_session(std::vector<Session>& sessions, Session session) { sessions.push_back(std::move(session)); }
 
-App::App(GuiContext& gui, StartupRequest request) {
-    install_fonts(gui.zoom());
+App::App(GuiContext& gui, StartupRequest request, EarlyStart* early) {
+    // The settings come first: the fonts are baked at their zoom.
+    StartSettings settings = early ? early->take_settings() : load_start_settings();
+    if (early)
+        install_fonts(early->take_fonts());
+    else
+        install_fonts(clamp_zoom(settings.config.zoom));
 
-    std::optional<std::string> message;
-    if (auto dir = config_dir()) {
-        LoadedConfig loaded = load_config(path_join(*dir, kConfigFileName));
-        config_ = std::move(loaded.config);
-        message = std::move(loaded.message);
-        // A file that could not be read or set aside is left alone for the run,
-        // and every save says so: the user must learn that nothing will last.
-        if (loaded.keep_file) save_refusal_ = config_save_error(*loaded.keep_file);
-        else config_path_ = path_join(*dir, kConfigFileName);
-    }
+    config_ = std::move(settings.config);
+    config_path_ = std::move(settings.config_path);
+    save_refusal_ = std::move(settings.save_refusal);
     if (request.theme) config_.dark = *request.theme;
 
-    std::vector<std::uint8_t> logo = draw_icon(kLogoSize);
-    logo_ = gui.create_texture(static_cast<int>(kLogoSize), static_cast<int>(kLogoSize), logo.data(), true);
+    std::vector<std::uint8_t> logo = early ? early->take_logo() : draw_icon(kIconSize);
+    logo_ = gui.create_texture(static_cast<int>(kIconSize), static_cast<int>(kIconSize), logo.data(), true);
 
     tabs_.push_back(std::make_unique<HomeView>());
     active_ = 0;
-    if (message) pending_modal_ = modal::Message{kPreferencesTitle, std::move(*message)};
+    if (settings.message) pending_modal_ = modal::Message{kPreferencesTitle, std::move(*settings.message)};
     if (request.screenshot) {
         screenshot_.emplace();
         screenshot_->path = std::move(*request.screenshot);
@@ -57,18 +54,38 @@ App::App(GuiContext& gui, StartupRequest request) {
         save_refusal_.reset();
     }
     gui.set_zoom(clamp_zoom(config_.zoom));
-    if (request.launch) open_session(std::move(*request.launch), true, gui);
+    if (early) early->attach_repaint(gui.repaint_handle());
+    if (!request.launch) return;
+    if (early && early->builds_launch_tab()) {
+        // Taken when the first frame begins, so that the renderer's set-up
+        // before it overlaps the comparison too.
+        early_launch_ = early;
+        deferred_launch_ = std::move(*request.launch);
+    } else {
+        open_session(std::move(*request.launch), true, gui);
+    }
+}
+
+void App::take_early_launch(GuiContext& gui) {
+    Session session = std::move(*deferred_launch_);
+    deferred_launch_.reset();
+    add_session_tab(std::move(session), true, gui, early_launch_->take_launch_tab());
+    early_launch_ = nullptr;
 }
 
 void App::zoom_changed(GuiContext&, float zoom) { rebuild_fonts(zoom); }
 
 void App::open_session(Session session, bool run, GuiContext& gui) {
+    add_session_tab(std::move(session), run, gui, nullptr);
+}
+
+void App::add_session_tab(Session session, bool run, GuiContext& gui, std::unique_ptr<Tab> built) {
     const bool start = run && any_path_filled(session);
     if (start && !screenshot_) {
         remember_recent(config_, session);
         save_config();
     }
-    tabs_.push_back(make_tab(std::move(session), start, gui));
+    tabs_.push_back(built ? std::move(built) : make_tab(std::move(session), start, gui));
     active_ = tabs_.size() - 1;
 }
 

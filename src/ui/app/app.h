@@ -32,14 +32,24 @@ struct ScreenshotState {
     std::shared_ptr<Slot> capture_slot = std::make_shared<Slot>();
 };
 
+class EarlyStart;
+
+// Timing runs end the process after a frame is on screen: the first one, or
+// the first one drawn wholly after the active tab's work had ended.
+enum class TimingExit : std::uint8_t { None, FirstFrame, Result };
+
 class App final : public FrameHandler {
 public:
-    App(GuiContext& gui, StartupRequest request);
+    // With `early`, the settings, the fonts, the logo and the launch tab come
+    // from the work begun before the window opened.
+    App(GuiContext& gui, StartupRequest request, EarlyStart* early = nullptr);
 
     // FrameHandler
     void logic(GuiContext& gui) override;
     void ui(GuiContext& gui) override;
     void zoom_changed(GuiContext& gui, float zoom) override;
+    bool frame_presented(GuiContext& gui) override;
+    void set_timing_exit(TimingExit exit) { timing_exit_ = exit; }
 
     // Appends a tab for the session and makes it active; starts it when `run`
     // is set and a path is filled.
@@ -72,6 +82,9 @@ private:
     void close_guard(GuiContext& gui);
     void shortcuts_and_drops(GuiContext& gui);
     void apply_actions(std::vector<AppAction>& actions, GuiContext& gui);
+    // open_session with the tab already built, or built here when null.
+    void add_session_tab(Session session, bool run, GuiContext& gui, std::unique_ptr<Tab> built);
+    void take_early_launch(GuiContext& gui);
 
     TextureId logo_ = nullptr;
     std::vector<std::unique_ptr<Tab>> tabs_;
@@ -86,6 +99,11 @@ private:
     std::optional<Modal> pending_modal_;
     bool close_confirmed_ = false;
     std::optional<bool> applied_theme_;
+    TimingExit timing_exit_ = TimingExit::None;
+    // The launch session while its tab is still being built before the window.
+    std::optional<Session> deferred_launch_;
+    EarlyStart* early_launch_ = nullptr;
+    bool frame_began_idle_ = false;
 };
 
 // "imagem inválida": a captured picture smaller than its stated size.

@@ -32,7 +32,9 @@ constexpr std::uint32_t kLastWaitFrame = 6000;
 std::string invalid_image_error() { return "imagem inválida"; }
 
 void App::logic(GuiContext& gui) {
+    if (deferred_launch_) take_early_launch(gui);
     const bool busy = tabs_[active_]->is_busy();
+    frame_began_idle_ = !busy;
     if (!screenshot_) return;
 
     gui.request_repaint();
@@ -78,6 +80,20 @@ void App::logic(GuiContext& gui) {
 
     close_confirmed_ = true;
     gui.send_close();
+}
+
+bool App::frame_presented(GuiContext& gui) {
+    switch (timing_exit_) {
+        case TimingExit::None: return false;
+        case TimingExit::FirstFrame: return true;
+        case TimingExit::Result:
+            if (frame_began_idle_) return true;
+            // The work ended during this frame: the next one is the first
+            // drawn wholly with its result.
+            if (!tabs_[active_]->is_busy()) gui.request_repaint();
+            return false;
+    }
+    return false;
 }
 
 }  // namespace miravel

@@ -3,17 +3,26 @@
 #include <fmt/format.h>
 
 #include <cstdio>
+#include <optional>
 
+#include "platform/env.h"
 #include "platform/message_box.h"
 #include "platform/window.h"
 #include "ui/app/app.h"
-#include "ui/widgets/icon.h"
+#include "ui/app/early_start.h"
 
 namespace miravel {
 
 namespace {
 
-constexpr std::uint32_t kIconSize = 128;
+// Timing runs (bench/) end the process right after a frame is on screen.
+TimingExit timing_exit_from_environment() {
+    auto value = env_var("MIRAVEL_EXIT_AFTER");
+    if (!value) return TimingExit::None;
+    if (*value == "first-frame") return TimingExit::FirstFrame;
+    if (*value == "result") return TimingExit::Result;
+    return TimingExit::None;
+}
 
 }  // namespace
 
@@ -26,14 +35,22 @@ int start_window(StartupRequest request) {
     options.height = 760;
     options.min_width = 860;
     options.min_height = 560;
-    options.icon_size = kIconSize;
-    options.icon_rgba = straight_alpha(window_icon(kIconSize));
     options.no_activation = screenshot;
 
-    auto create_app = [request = std::move(request)](GuiContext& gui) mutable -> std::unique_ptr<FrameHandler> {
-        return std::make_unique<App>(gui, std::move(request));
+    // Everything that needs no window runs while SDL and OpenGL start.
+    std::optional<EarlyStart> early;
+    options.starting = [&] { early.emplace(request); };
+    options.before_toolkit = [&](WindowOptions& o) {
+        o.icon_size = kIconSize;
+        o.icon_rgba = early->take_window_icon();
+        early->finish_before_toolkit();
     };
-    auto ran = run_window(options, create_app);
+    auto create_app = [&](GuiContext& gui) -> std::unique_ptr<FrameHandler> {
+        auto app = std::make_unique<App>(gui, std::move(request), early ? &*early : nullptr);
+        app->set_timing_exit(timing_exit_from_environment());
+        return app;
+    };
+    auto ran = run_window(std::move(options), create_app);
     if (ran) return 0;
 
     std::string text = fmt::format(

@@ -53,6 +53,8 @@ constexpr std::array<TabOpener, kSessionKindCount> kOpeners = {
 
 }  // namespace
 
+bool starts_without_window(SessionKind kind) { return kind != SessionKind::Picture; }
+
 std::unique_ptr<Tab> make_tab(Session session, bool start, GuiContext& gui) {
     const auto index = static_cast<std::size_t>(session.kind);
     if (index >= kOpeners.size()) return std::make_unique<HomeView>();

@@ -13,4 +13,9 @@ namespace miravel {
 // when `start` is set, started by the kind's start operation.
 std::unique_ptr<Tab> make_tab(Session session, bool start, GuiContext& gui);
 
+// Whether the kind's tab can be built and started with nothing of the window
+// but its repaint handle, and without the toolkit (on another thread):
+// every kind but the picture comparison, which makes textures when it loads.
+bool starts_without_window(SessionKind kind);
+
 }  // namespace miravel

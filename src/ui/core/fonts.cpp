@@ -32,6 +32,7 @@ struct FontFile {
 
 struct FontRegistry {
     ImGuiContext* context = nullptr;
+    float zoom = 0.0f;
     std::vector<std::pair<float, ImFont*>> proportional;
     std::vector<std::pair<float, ImFont*>> monospace;
 };
@@ -96,27 +97,77 @@ std::span<const float> baked_font_sizes(FontFamily family) {
     return kProportionalSizes;
 }
 
-void install_fonts(float zoom) {
-    read_font(g_proportional_file, "DejaVu Sans");
-    read_font(g_monospace_file, "DejaVu Sans Mono");
-    rebuild_fonts(zoom);
+void AtlasDelete::operator()(ImFontAtlas* atlas) const { IM_DELETE(atlas); }
+
+namespace {
+
+// Clears the atlas and bakes every size at `zoom` into it.
+FontRegistry bake(ImFontAtlas& atlas, float zoom) {
+    atlas.Clear();
+    FontRegistry fonts;
+    fonts.zoom = zoom;
+    for (float s : kProportionalSizes)
+        fonts.proportional.emplace_back(s, add_font(atlas, g_proportional_file, s * zoom, "sistema"));
+    for (float s : kMonospaceSizes)
+        fonts.monospace.emplace_back(s, add_font(atlas, g_monospace_file, s * zoom, "sistema-mono"));
+    // Only as tall as the glyphs need: a power of two would double the
+    // texture that the first frame uploads.
+    atlas.Flags |= ImFontAtlasFlags_NoPowerOfTwoHeight;
+    atlas.Build();
+    return fonts;
 }
 
-void rebuild_fonts(float zoom) {
+void use_fonts(FontRegistry fonts) {
     ImGuiIO& io = ImGui::GetIO();
-    ImFontAtlas& atlas = *io.Fonts;
-    atlas.Clear();
-    g_fonts = FontRegistry{};
-    g_fonts.context = ImGui::GetCurrentContext();
     // Fonts are baked at their pixel size and drawn at 1/zoom in points; the
     // renderer scales points back to pixels, so glyphs stay sharp.
-    for (float s : kProportionalSizes)
-        g_fonts.proportional.emplace_back(s, add_font(atlas, g_proportional_file, s * zoom, "sistema"));
-    for (float s : kMonospaceSizes)
-        g_fonts.monospace.emplace_back(s, add_font(atlas, g_monospace_file, s * zoom, "sistema-mono"));
-    io.FontGlobalScale = 1.0f / zoom;
-    io.FontDefault = nearest(g_fonts.proportional, text_style_size(TextStyle::Body));
-    atlas.Build();
+    io.FontGlobalScale = 1.0f / fonts.zoom;
+    io.FontDefault = nearest(fonts.proportional, text_style_size(TextStyle::Body));
+    g_fonts = std::move(fonts);
+    g_fonts.context = ImGui::GetCurrentContext();
+}
+
+}  // namespace
+
+struct PreparedFonts::Baked {
+    FontRegistry fonts;
+};
+
+PreparedFonts::PreparedFonts() = default;
+PreparedFonts::PreparedFonts(PreparedFonts&&) noexcept = default;
+PreparedFonts& PreparedFonts::operator=(PreparedFonts&&) noexcept = default;
+PreparedFonts::~PreparedFonts() = default;
+
+PreparedFonts prepare_fonts(float zoom) {
+    read_font(g_proportional_file, "DejaVu Sans");
+    read_font(g_monospace_file, "DejaVu Sans Mono");
+    PreparedFonts prepared;
+    prepared.atlas.reset(IM_NEW(ImFontAtlas)());
+    prepared.baked = std::make_unique<PreparedFonts::Baked>();
+    prepared.baked->fonts = bake(*prepared.atlas, zoom);
+    // The renderer uploads the atlas as RGBA; converting it here keeps that
+    // off the first frame too.
+    unsigned char* pixels = nullptr;
+    int width = 0, height = 0;
+    prepared.atlas->GetTexDataAsRGBA32(&pixels, &width, &height);
+    return prepared;
+}
+
+void install_fonts(PreparedFonts prepared) {
+    ImGuiIO& io = ImGui::GetIO();
+    // The context owns the atlas it was created with and deletes whatever
+    // atlas it holds when it is destroyed.
+    IM_DELETE(io.Fonts);
+    io.Fonts = prepared.atlas.release();
+    use_fonts(std::move(prepared.baked->fonts));
+}
+
+void install_fonts(float zoom) { install_fonts(prepare_fonts(zoom)); }
+
+void rebuild_fonts(float zoom) {
+    if (g_fonts.context == ImGui::GetCurrentContext() && g_fonts.zoom == zoom && ImGui::GetIO().Fonts->IsBuilt())
+        return;
+    use_fonts(bake(*ImGui::GetIO().Fonts, zoom));
 }
 
 ImFont* font_of(FontFamily family, float size) {

@@ -5,6 +5,7 @@
 
 #include <imgui.h>
 
+#include <memory>
 #include <span>
 
 namespace miravel {
@@ -23,9 +24,33 @@ inline constexpr float kLineNumberSize = 11.5f;
 // The sizes baked for a family, ascending.
 std::span<const float> baked_font_sizes(FontFamily family);
 
-// Reads the system fonts (once per process) and builds the atlas at `zoom`.
+struct AtlasDelete {
+    void operator()(ImFontAtlas* atlas) const;
+};
+
+// An atlas baked ahead of the toolkit's context, with its fonts by size.
+struct PreparedFonts {
+    struct Baked;
+    std::unique_ptr<ImFontAtlas, AtlasDelete> atlas;
+    std::unique_ptr<Baked> baked;
+
+    PreparedFonts();
+    PreparedFonts(PreparedFonts&&) noexcept;
+    PreparedFonts& operator=(PreparedFonts&&) noexcept;
+    ~PreparedFonts();
+};
+
+// Reads the system fonts (once per process) and bakes an atlas of its own
+// at `zoom`. It needs no toolkit context, so start-up runs it on a worker
+// while the window opens; but the toolkit's allocation counters are not
+// thread-safe, so it must not run on another thread once a context exists.
+PreparedFonts prepare_fonts(float zoom);
+// Makes the prepared atlas the current context's.
+void install_fonts(PreparedFonts prepared);
+// Both at once, on the UI thread.
 void install_fonts(float zoom);
-// Builds the atlas again for a new zoom; the renderer uploads it afterwards.
+// Builds the atlas again for a new zoom (nothing to do at the zoom it has);
+// the renderer uploads it afterwards.
 void rebuild_fonts(float zoom);
 
 // The font of `size` points in the family: the baked one of that size, else

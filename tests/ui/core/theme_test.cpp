@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <thread>
+
+#include "ui/core/fonts.h"
 
 namespace miravel {
 namespace {
@@ -108,6 +111,35 @@ TEST_F(ThemeTest, EverySizeInUseIsBaked) {
     EXPECT_NE(font_of(FontFamily::Proportional, 12.5f), font_of(FontFamily::Proportional, 12.0f));
     for (FontFamily family : {FontFamily::Proportional, FontFamily::Monospace})
         for (float s : baked_font_sizes(family)) EXPECT_FLOAT_EQ(font_of(family, s)->FontSize, s * 1.25f);
+}
+
+// The start-up bakes the atlas on a worker before any toolkit context exists
+// and hands it to the context afterwards.
+TEST(Fonts, BakedOnAnotherThreadThenInstalled) {
+    ASSERT_EQ(ImGui::GetCurrentContext(), nullptr);
+    PreparedFonts prepared;
+    std::thread([&] { prepared = prepare_fonts(1.25f); }).join();
+    ImGuiContext* ctx = ImGui::CreateContext();
+    install_fonts(std::move(prepared));
+    ImGuiIO& io = ImGui::GetIO();
+    EXPECT_TRUE(io.Fonts->IsBuilt());
+    ImFont* body = font_for(TextStyle::Body);
+    EXPECT_FLOAT_EQ(body->FontSize, 14.0f * 1.25f);
+    EXPECT_FLOAT_EQ(font_for(TextStyle::Monospace)->FontSize, 13.5f * 1.25f);
+    EXPECT_FLOAT_EQ(io.FontGlobalScale, 0.8f);
+    EXPECT_EQ(io.FontDefault, body);
+    rebuild_fonts(1.25f);  // the zoom it already has
+    EXPECT_EQ(font_for(TextStyle::Body), body);
+
+    io.DisplaySize = ImVec2(200, 100);
+    io.DeltaTime = 1.0f / 60.0f;
+    ImGui::NewFrame();
+    ImGui::PushFont(font_for(TextStyle::Heading));
+    EXPECT_NE(ImGui::GetFont()->FindGlyphNoFallback(0x2260), nullptr);
+    EXPECT_GT(ImGui::CalcTextSize("Comparação ≠ cópia").x, 0.0f);
+    ImGui::PopFont();
+    ImGui::Render();
+    ImGui::DestroyContext(ctx);
 }
 
 }  // namespace

@@ -1,0 +1,87 @@
+#!/usr/bin/env bash
+# Time from the start of the process to its first frame on screen: Miravel
+# (home tab; two small texts) against a bare SDL2 + OpenGL window of the same
+# size that clears and presents one frame. Right after presenting that frame
+# each program writes "presented" and ends (Miravel through
+# MIRAVEL_EXIT_AFTER=first-frame); the time is taken here when that line
+# arrives, and the process's end is shown beside it. The runs alternate on one
+# X display, ten of each; the figures are medians.
+#
+#   bench/startup.sh [build-folder] [runs]      (defaults: build, 10)
+#
+# Uses $DISPLAY when set, else an Xvfb of its own.
+set -euo pipefail
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+build="${1:-$root/build}"
+runs="${2:-10}"
+if [ ! -f "$build/build.ninja" ]; then
+  cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+fi
+cmake --build "$build" --target miravel bench_bare_window >/dev/null
+miravel="$build/miravel"
+bare="$build/bench/bench_bare_window"
+
+work="$(mktemp -d /tmp/miravel-startup-XXXXXX)"
+xvfb_pid=""
+cleanup() {
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+if [ -z "${DISPLAY:-}" ]; then
+  exec 3>"$work/display"
+  Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp >/dev/null 2>&1 &
+  xvfb_pid=$!
+  for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.05; done
+  export DISPLAY=":$(cat "$work/display")"
+fi
+printf 'um\ndois\ntrês\n' >"$work/a.txt"
+printf 'um\nquatro\ntrês\n' >"$work/b.txt"
+
+# One run: "shown ended", milliseconds from the start of the process to the
+# moment its "presented" line arrives (the frame is on screen) and to its end.
+# A fresh settings folder each time, so that every run starts alike.
+run_once() {
+  rm -rf "$work/cfg"
+  local start=$EPOCHREALTIME
+  MIRAVEL_CONFIG_DIR="$work/cfg" MIRAVEL_EXIT_AFTER=first-frame "$@" 2>"$work/err" | {
+    IFS= read -r line || line=""
+    shown=$EPOCHREALTIME
+    cat >/dev/null
+    ended=$EPOCHREALTIME
+    if [ "$line" != presented ]; then
+      echo "falhou: $* ($(cat "$work/err"))" >&2
+      exit 1
+    fi
+    awk -v a="$start" -v b="$shown" -v c="$ended" 'BEGIN { printf "%.2f %.2f\n", (b - a) * 1000, (c - a) * 1000 }'
+  }
+}
+median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+
+# One untimed round first: the files are in the page cache for every timed run.
+run_once "$bare" >/dev/null
+run_once "$miravel" >/dev/null
+: >"$work/bare"; : >"$work/home"; : >"$work/texts"
+for _ in $(seq "$runs"); do
+  run_once "$bare" >>"$work/bare"
+  run_once "$miravel" >>"$work/home"
+  run_once "$bare" >>"$work/bare"
+  run_once "$miravel" "$work/a.txt" "$work/b.txt" >>"$work/texts"
+done
+
+shown() { cut -d' ' -f1 <"$work/$1" | median; }
+ended() { cut -d' ' -f2 <"$work/$1" | median; }
+bare_ms=$(shown bare)
+echo "Display $DISPLAY; $(uptime | sed 's/^ *//')"
+echo "Milliseconds from the start of the process to its first frame on screen (and to its end), medians;"
+echo "$runs runs of each Miravel case, $((2 * runs)) of the bare window, alternating:"
+row() {  # label, file
+  local ms ratio verdict=ok
+  ms=$(shown "$2")
+  ratio=$(awk -v a="$ms" -v b="$bare_ms" 'BEGIN { printf "%.2f", a / b }')
+  awk -v r="$ratio" 'BEGIN { exit !(r <= 1.3) }' || verdict=MISSED
+  printf '  %-28s %7.1f ms  (end %7.1f ms)   ratio %s   goal <= 1.30: %s\n' "$1" "$ms" "$(ended "$2")" "$ratio" "$verdict"
+}
+printf '  %-28s %7.1f ms  (end %7.1f ms)\n' "bare SDL2 + OpenGL window" "$bare_ms" "$(ended bare)"
+row "Miravel, home tab" home
+row "Miravel, two small texts" texts
