@@ -12,19 +12,10 @@ set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="${1:-$root/build}"
 driver="$build/bench/bench_peer_driver"
-if [ ! -f "$build/build.ninja" ]; then
-  cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
-fi
-cmake --build "$build" --target bench_peer_driver >/dev/null
+. "$root/bench/lib.sh"
+bench_build bench_peer_driver
 
-# rsync is often missing on a fresh machine: install it, or skip its line.
-if ! command -v rsync >/dev/null; then
-  sudo_cmd=()
-  [ "$(id -u)" -ne 0 ] && sudo_cmd=(sudo -n)
-  echo "Instalando rsync para a comparação de pastas..."
-  DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y --no-install-recommends rsync >/dev/null 2>&1 ||
-    echo "rsync não pôde ser instalado; a comparação com ele fica de fora."
-fi
+bench_need_rsync
 
 work="$(mktemp -d /tmp/miravel-peers-XXXXXX)"
 trap 'rm -rf "$work"' EXIT

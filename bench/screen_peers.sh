@@ -18,35 +18,14 @@ set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="${1:-$root/build}"
 runs="${2:-5}"
-if [ ! -f "$build/build.ninja" ]; then
-  cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
-fi
-cmake --build "$build" --target miravel bench_peer_driver >/dev/null
+. "$root/bench/lib.sh"
+bench_build miravel bench_peer_driver
 miravel="$build/miravel"
 driver="$build/bench/bench_peer_driver"
 
-if ! command -v rsync >/dev/null; then
-  sudo_cmd=()
-  [ "$(id -u)" -ne 0 ] && sudo_cmd=(sudo -n)
-  echo "Instalando rsync para a comparação de pastas..."
-  DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y --no-install-recommends rsync >/dev/null 2>&1 ||
-    echo "rsync não pôde ser instalado; a comparação com ele fica de fora."
-fi
+bench_need_rsync
 
-work="$(mktemp -d /tmp/miravel-screen-XXXXXX)"
-xvfb_pid=""
-cleanup() {
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT
-if [ -z "${DISPLAY:-}" ]; then
-  exec 3>"$work/display"
-  Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp >/dev/null 2>&1 &
-  xvfb_pid=$!
-  for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.05; done
-  export DISPLAY=":$(cat "$work/display")"
-fi
+bench_workspace miravel-screen
 
 echo "Preparando as entradas em $work..."
 "$driver" make-texts "$work"

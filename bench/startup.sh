@@ -14,27 +14,12 @@ set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="${1:-$root/build}"
 runs="${2:-10}"
-if [ ! -f "$build/build.ninja" ]; then
-  cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
-fi
-cmake --build "$build" --target miravel bench_bare_window >/dev/null
+. "$root/bench/lib.sh"
+bench_build miravel bench_bare_window
 miravel="$build/miravel"
 bare="$build/bench/bench_bare_window"
 
-work="$(mktemp -d /tmp/miravel-startup-XXXXXX)"
-xvfb_pid=""
-cleanup() {
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT
-if [ -z "${DISPLAY:-}" ]; then
-  exec 3>"$work/display"
-  Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp >/dev/null 2>&1 &
-  xvfb_pid=$!
-  for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.05; done
-  export DISPLAY=":$(cat "$work/display")"
-fi
+bench_workspace miravel-startup
 printf 'um\ndois\ntrês\n' >"$work/a.txt"
 printf 'um\nquatro\ntrês\n' >"$work/b.txt"
 

@@ -10,20 +10,13 @@
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="${1:-$root/build}"
-cmake --build "$build" --target miravel >/dev/null
+. "$root/bench/lib.sh"
+bench_build miravel
 bin="$build/miravel"
 command -v /usr/bin/time >/dev/null || { echo "falta /usr/bin/time (pacote time)"; exit 1; }
 
-work="$(mktemp -d /tmp/miravel-memory-XXXXXX)"
-trap 'rm -rf "$work"; [ -n "${xvfb:-}" ] && kill "$xvfb" 2>/dev/null' EXIT
+bench_workspace miravel-memory
 export MIRAVEL_CONFIG_DIR="$work/config"
-if [ -z "${DISPLAY:-}" ]; then
-  for n in $(seq 140 160); do [ -e "/tmp/.X$n-lock" ] || break; done
-  Xvfb ":$n" -screen 0 1280x800x24 >/dev/null 2>&1 &
-  xvfb=$!
-  export DISPLAY=":$n"
-  sleep 1
-fi
 
 echo "Preparando as entradas em $work..."
 # One line of 40 MiB of letters and spaces; the right copy differs every 1 MB.

@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "platform/path.h"
+#include "platform/windowless_gui.h"
 #include "settings/config_store.h"
 #include "ui/app/app.h"
 #include "ui/app/tab_kinds.h"
@@ -60,36 +61,6 @@ private:
     std::shared_ptr<RepaintHandle> window_;
 };
 
-// What a start operation may use before the window exists: the repaint
-// handle. Nothing else of a window is there.
-class NoWindowYet final : public GuiContext {
-public:
-    explicit NoWindowYet(std::shared_ptr<RepaintHandle> repaint) : repaint_(std::move(repaint)) {}
-
-    KeyQueue& keys() override { return keys_; }
-    const std::vector<std::string>& dropped_files() const override { return drops_; }
-    bool close_requested() const override { return false; }
-    void send_close() override {}
-    void cancel_close() override {}
-    void set_window_theme(bool) override {}
-    void request_capture(std::function<void(CapturedImage)>) override {}
-    std::shared_ptr<RepaintHandle> repaint_handle() override { return repaint_; }
-    float zoom() const override { return 1.0f; }
-    void set_zoom(float) override {}
-    TextureId create_texture(int, int, const std::uint8_t*, bool) override { return nullptr; }
-    void destroy_texture(TextureId) override {}
-    std::optional<std::string> open_file_dialog(const std::string&, const std::string&) override { return {}; }
-    std::optional<std::string> pick_folder_dialog(const std::string&, const std::string&) override { return {}; }
-    std::optional<std::string> save_file_dialog(const std::string&, const std::string&, const std::string&) override {
-        return {};
-    }
-
-private:
-    std::shared_ptr<RepaintHandle> repaint_;
-    KeyQueue keys_;
-    std::vector<std::string> drops_;
-};
-
 struct SettingsAndFonts {
     StartSettings settings;
     PreparedFonts fonts;
@@ -138,7 +109,7 @@ EarlyStart::EarlyStart(const StartupRequest& request) : work_(std::make_unique<W
     // The comparison first: it takes longest.
     if (request.launch && starts_without_window(request.launch->kind)) {
         work_->launch_tab = in_background([session = *request.launch, repaint = work_->repaint]() mutable {
-            NoWindowYet gui(repaint);
+            WindowlessGui gui(repaint);
             const bool start = std::any_of(session.paths.begin(), session.paths.end(),
                                            [](const std::string& p) { return !p.empty(); });
             return make_tab(std::move(session), start, gui);

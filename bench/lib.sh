@@ -1,0 +1,33 @@
+# Pieces the benchmark scripts share; sourced, after `root` and `build` are set.
+
+# Configures the Release build folder when new and builds the given targets.
+bench_build() {
+  if [ ! -f "$build/build.ninja" ]; then
+    cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+  fi
+  cmake --build "$build" --target "$@" >/dev/null
+}
+
+# rsync is often missing on a fresh machine: install it, or say its line is left out.
+bench_need_rsync() {
+  command -v rsync >/dev/null && return
+  local sudo_cmd=()
+  [ "$(id -u)" -ne 0 ] && sudo_cmd=(sudo -n)
+  echo "Instalando rsync para a comparação de pastas..."
+  DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y --no-install-recommends rsync >/dev/null 2>&1 ||
+    echo "rsync não pôde ser instalado; a comparação com ele fica de fora."
+}
+
+# Makes the work folder `work` (removed at exit) and, without $DISPLAY, an
+# Xvfb of its own, stopped at exit.
+bench_workspace() {  # prefix
+  work="$(mktemp -d "/tmp/$1-XXXXXX")"
+  bench_xvfb_pid=""
+  trap '[ -n "$bench_xvfb_pid" ] && kill "$bench_xvfb_pid" 2>/dev/null; rm -rf "$work"' EXIT
+  [ -n "${DISPLAY:-}" ] && return
+  exec 3>"$work/display"
+  Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp >/dev/null 2>&1 &
+  bench_xvfb_pid=$!
+  for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.05; done
+  export DISPLAY=":$(cat "$work/display")"
+}
