@@ -5,14 +5,26 @@
 // Every entry point returns a list of DiffStep that covers both sequences
 // completely and in order. Between two Equal steps there is exactly one change
 // step: Delete (old items only), Insert (new items only) or Replace (both).
-// Myers bounds its own search: once a middle-snake search has explored more
-// edits than a cost bound (about the square root of the range's length), it
-// splits at the furthest point reached instead, so pathological inputs end
-// quickly with a valid, near-shortest script. When the deadline passes,
-// whatever is still unresolved is reported as changed while every match found
-// until then is kept, so the result is coarser but still complete. A deadline
-// already in the past still gives a complete diff (common prefix and suffix
-// matched, the middle one change).
+//
+// Myers gives a shortest edit script unless finding one is costly: its
+// middle-snake searches are exact until the whole diff has done about
+// kDiffExactWork steps of search (around a tenth of a second), and only after
+// that is a search that has explored more edits than a cost bound (about the
+// square root of its range's length) cut short, splitting at the furthest
+// point reached. So ordinary edits, even of thousands of items, give a
+// shortest script, while pathological inputs end quickly with a valid,
+// near-shortest one. When the deadline passes, whatever is still unresolved is
+// reported as changed while every match found until then is kept, so the
+// result is coarser but still complete. A deadline already in the past still
+// gives a complete diff (common prefix and suffix matched, the middle one
+// change).
+//
+// The result is compacted: a run of changed items on one side that can slide
+// over equal neighbours (the item it leaves equals the item it takes) is slid
+// to join another run, or the other side's run at the same place, so one edit
+// is one step rather than several; failing that it ends, when the caller says
+// which items are blank lines, on a blank one, else as far down as it goes.
+// Sliding never changes how many items are changed.
 //
 // The core works on 32-bit ids (equal ids mean equal items). Items of any
 // other type are interned into ids first: use diff_items (hash + equality) or
@@ -22,13 +34,10 @@
 //                                [](const Row& r) { return std::string_view(r.key); },
 //                                DiffAlgorithm::Patience, diff_deadline_in(8s));
 //
-// Myers gives a shortest edit script whenever no search reaches the cost
-// bound (at least 128 edit rounds per search on all but huge inputs), and a
-// close one otherwise. Patience matches the items that occur
-// exactly once on both sides (longest increasing subsequence), recurses into
-// the gaps and uses Myers where a gap has no such items; it tends to keep
-// moved or repeated lines (braces, blank lines) from being matched across
-// unrelated places.
+// Patience matches the items that occur exactly once on both sides (longest
+// increasing subsequence), recurses into the gaps and uses Myers where a gap
+// has no such items; it tends to keep moved or repeated lines (braces, blank
+// lines) from being matched across unrelated places.
 
 #include <algorithm>
 #include <chrono>
@@ -70,11 +79,23 @@ inline DiffDeadline diff_deadline_in(DiffClock::duration budget) { return DiffCl
 struct DiffReport {
     bool deadline_hit = false;         // the deadline passed before the diff was done
     std::uint64_t bounded_splits = 0;  // searches cut short by the cost bound
+    std::uint64_t search_work = 0;     // steps of middle-snake search, all searches together
+};
+
+// Steps of middle-snake search a diff may do before searches are bounded.
+inline constexpr std::uint64_t kDiffExactWork = std::uint64_t{1} << 24;
+
+struct DiffOptions {
+    // Whether the item of an id is a blank line: runs of changes that can
+    // slide prefer to end on one. Empty: no item is.
+    std::function<bool(std::uint32_t)> blank;
+    std::uint64_t exact_work = kDiffExactWork;
 };
 
 // The core: a diff of two id sequences.
 std::vector<DiffStep> diff_ids(std::span<const std::uint32_t> old_ids, std::span<const std::uint32_t> new_ids,
-                               DiffAlgorithm algorithm, DiffDeadline deadline, DiffReport* report = nullptr);
+                               DiffAlgorithm algorithm, DiffDeadline deadline, DiffReport* report = nullptr,
+                               const DiffOptions& options = {});
 
 // Bytes, as ids 0..255.
 std::vector<DiffStep> diff_bytes(std::span<const std::uint8_t> old_bytes, std::span<const std::uint8_t> new_bytes,
@@ -85,6 +106,12 @@ std::vector<DiffStep> diff_bytes(std::span<const std::uint8_t> old_bytes, std::s
 // items themselves.
 std::vector<DiffStep> steps_from_flags(std::span<const std::uint8_t> old_changed,
                                        std::span<const std::uint8_t> new_changed);
+
+// Slides the runs of changed items as described above, in place; the flags
+// must pair equal items (as diff_ids leaves them).
+void compact_changes(std::span<const std::uint32_t> old_ids, std::span<const std::uint32_t> new_ids,
+                     std::span<std::uint8_t> old_changed, std::span<std::uint8_t> new_changed,
+                     const std::function<bool(std::uint32_t)>& blank = {});
 
 // Maps keys to dense ids 0, 1, 2... in order of first appearance. Open
 // addressing; keys are stored by value, so intern views (std::string_view)

@@ -146,9 +146,22 @@ void append_key(std::string& out, const Importance& rules, std::string_view text
     }
 }
 
+// Runs of changed lines that can slide prefer to end on a blank line, as the
+// ids' keys tell.
+template <class Keys>
+DiffOptions line_options(const Keys& interner) {
+    DiffOptions options;
+    options.blank = [&interner](std::uint32_t id) { return is_blank(interner.key(id)); };
+    return options;
+}
+
 std::vector<DiffStep> diff_views(std::span<const std::string_view> a, std::span<const std::string_view> b,
                                  DiffAlgorithm algorithm, DiffDeadline deadline) {
-    return diff_items(a, b, algorithm, deadline);
+    Interner<std::string_view> interner(a.size() + b.size());
+    std::vector<std::uint32_t> ia(a.size()), ib(b.size());
+    interner.intern_all(a.begin(), a.size(), ia.data());
+    interner.intern_all(b.begin(), b.size(), ib.data());
+    return diff_ids(ia, ib, algorithm, deadline, nullptr, line_options(interner));
 }
 
 bool keys_are_texts(const Importance& rules) {
@@ -281,7 +294,7 @@ std::vector<DiffStep> diff_keys(const SideKeys& a, const SideKeys& b, DiffAlgori
             interner.intern_all(SideKeys::Iterator{&a, pre}, na, ia.data());
             interner.intern_all(SideKeys::Iterator{&b, pre}, nb, ib.data());
         }
-        for (DiffStep s : diff_ids(ia, ib, algorithm, deadline)) {
+        for (DiffStep s : diff_ids(ia, ib, algorithm, deadline, nullptr, line_options(interner))) {
             s.old_index += pre;
             s.new_index += pre;
             steps.push_back(s);

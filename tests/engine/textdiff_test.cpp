@@ -330,6 +330,44 @@ TEST(DiffLines, KeysAsStringsOrViews) {
     EXPECT_EQ(diff_lines(a, b, true), steps);
 }
 
+TEST(DiffLines, ABlankThatBecomesTextIsOneChange) {
+    // The second of two blank lines becomes text, and a blank line goes in at
+    // the top. Long enough for Myers to set the unique lines aside first,
+    // which used to delete the first blank and insert the text after the
+    // second: two changes where one will do.
+    std::vector<std::string> a, b{""};
+    for (int i = 1; i <= 30; ++i) {
+        a.push_back("line " + std::to_string(i));
+        b.push_back("line " + std::to_string(i));
+    }
+    a.insert(a.end(), {"", "", "end"});
+    b.insert(b.end(), {"", "text", "end"});
+    using S = DiffStep;
+    const std::vector<DiffStep> want = {S{DiffOp::Insert, 0, 0, 0, 1}, S{DiffOp::Equal, 0, 31, 1, 31},
+                                        S{DiffOp::Replace, 31, 1, 32, 1}, S{DiffOp::Equal, 32, 1, 33, 1}};
+    for (bool myers : {true, false}) {
+        EXPECT_EQ(diff_lines(a, b, myers), want) << myers;
+        Importance r;
+        r.alignment = myers ? Alignment::Myers : Alignment::Patience;
+        const auto rows = compare_texts(LineList::from_texts(a, Lf), LineList::from_texts(b, Lf), r);
+        ASSERT_EQ(rows.size(), 34u);
+        EXPECT_EQ(rows[0], (TextRow{none, 0, K::Minor}));
+        EXPECT_EQ(rows[32], (TextRow{31, 32, K::Changed}));
+        for (std::size_t k = 1; k < 32; ++k) EXPECT_EQ(rows[k], (TextRow{k - 1, k, K::Equal}));
+    }
+}
+
+TEST(DiffLines, ASlidingInsertionEndsOnABlankLine) {
+    // "z" and a blank go in before the old "z": the inserted run could also
+    // be the blank and "z" after it; it ends on the blank line.
+    const std::vector<std::string> a{"x", "", "z", "y"}, b{"x", "", "z", "", "z", "y"};
+    using S = DiffStep;
+    const std::vector<DiffStep> want = {S{DiffOp::Equal, 0, 2, 0, 2}, S{DiffOp::Insert, 2, 0, 2, 2},
+                                        S{DiffOp::Equal, 2, 2, 4, 2}};
+    EXPECT_EQ(diff_lines(a, b, true), want);
+    EXPECT_EQ(diff_lines(a, b, false), want);
+}
+
 TEST(CopyBlock, ReplacesDeletesAndInserts) {
     TextDocument target;
     target.lines = lines({"r0", "r1", "r2", "r3", "r4", "r5"});
