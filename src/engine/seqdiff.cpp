@@ -136,8 +136,8 @@ public:
             std::size_t alo, ahi, blo, bhi;
         };
         std::vector<Range> work{{alo, ahi, blo, bhi}};
-        std::vector<std::uint32_t> ai, bj, tails;
-        std::vector<std::int64_t> prev;
+        std::vector<std::uint32_t> ai, bj, tails, prev;
+        constexpr std::uint32_t kFirst = UINT32_MAX;  // no predecessor
         while (!work.empty()) {
             Range r = work.back();
             work.pop_back();
@@ -179,24 +179,25 @@ public:
 
             // Longest increasing subsequence of bj (patience sorting).
             tails.clear();
-            prev.assign(ai.size(), -1);
+            prev.assign(ai.size(), kFirst);
             for (std::size_t t = 0; t < bj.size(); ++t) {
                 // Mostly in order already: extending the longest run needs no search.
                 if (!tails.empty() && bj[tails.back()] < bj[t]) {
-                    prev[t] = static_cast<std::int64_t>(tails.back());
+                    prev[t] = tails.back();
                     tails.push_back(static_cast<std::uint32_t>(t));
                     continue;
                 }
                 auto it = std::lower_bound(tails.begin(), tails.end(), bj[t],
                                            [&](std::uint32_t idx, std::uint32_t v) { return bj[idx] < v; });
-                if (it != tails.begin()) prev[t] = static_cast<std::int64_t>(*(it - 1));
+                if (it != tails.begin()) prev[t] = *(it - 1);
                 if (it == tails.end()) tails.push_back(static_cast<std::uint32_t>(t));
                 else *it = static_cast<std::uint32_t>(t);
             }
-            std::vector<std::uint32_t> chain;
-            for (std::int64_t t = tails.back(); t >= 0; t = prev[static_cast<std::size_t>(t)])
-                chain.push_back(static_cast<std::uint32_t>(t));
-            std::reverse(chain.begin(), chain.end());
+            // The chain, read back from its last pair, is as long as the
+            // tails and takes their place.
+            std::vector<std::uint32_t>& chain = tails;
+            for (std::uint32_t t = tails.back(), k = static_cast<std::uint32_t>(tails.size()); k-- > 0; t = prev[t])
+                chain[k] = t;
 
             std::size_t pa = r.alo, pb = r.blo;
             for (std::uint32_t t : chain) {

@@ -120,16 +120,20 @@ template <class Key, class Hash = std::hash<Key>, class Eq = std::equal_to<Key>>
 class Interner {
 public:
     // `expected` is how many keys will be interned, not how many differ: the
-    // table starts small and grows with the distinct keys, so inputs with
-    // many repeats do not scatter their look-ups over a huge table.
+    // table starts small, so inputs with many repeats do not scatter their
+    // look-ups over a huge table, and at its first growth it takes the size
+    // that the share of distinct keys so far calls for, so inputs of mostly
+    // distinct keys are not rehashed again and again.
     explicit Interner(std::size_t expected = 0, Hash hash = Hash{}, Eq eq = Eq{})
-        : hash_(std::move(hash)), eq_(std::move(eq)) {
+        : hash_(std::move(hash)), eq_(std::move(eq)), expected_(expected) {
         std::size_t cap = 16;
         while (cap < std::min<std::size_t>(expected, kStartKeys) * 2) cap *= 2;
         slots_.assign(cap, Slot{});
+        keys_.reserve(cap / 2);
     }
 
     std::uint32_t intern(const Key& key) {
+        ++seen_;
         if ((keys_.size() + 1) * 2 > slots_.size()) grow();
         return insert(key, mix(static_cast<std::uint64_t>(hash_(key))));
     }
@@ -145,6 +149,7 @@ public:
         std::uint64_t hashes[kBlock];
         while (count > 0) {
             const std::size_t n = count < kBlock ? count : kBlock;
+            seen_ += n;
             while ((keys_.size() + n) * 2 > slots_.size()) grow();
             const std::size_t mask = slots_.size() - 1;
             It it = first;
@@ -165,6 +170,42 @@ public:
             }
             for (std::size_t k = 0; k < n; ++k, ++first) *out++ = insert(*first, hashes[k]);
             count -= n;
+        }
+    }
+
+    // The same for keys that are cheap to copy (views), given one by one by
+    // `next()`, in a pipeline of blocks: while one block is read, hashed and
+    // has its slots fetched, the one before has the texts of the keys its
+    // slots point to fetched, and the one before that is inserted. So each
+    // block's memory has arrived by the time it is used.
+    template <class Next>
+    void intern_stream(std::size_t count, Next&& next, std::uint32_t* out) {
+        constexpr std::size_t kBlock = 16;
+        Key keys[3][kBlock];
+        std::uint64_t hashes[3][kBlock];
+        std::size_t sizes[3] = {0, 0, 0};
+        const std::size_t blocks = (count + kBlock - 1) / kBlock;
+        for (std::size_t b = 0; b < blocks + 2; ++b) {
+            const std::size_t now = b % 3, prior = (b + 2) % 3, oldest = (b + 1) % 3;
+            const std::size_t n = b < blocks ? std::min(kBlock, count - b * kBlock) : 0;
+            sizes[now] = n;
+            seen_ += n;
+            while ((keys_.size() + 3 * kBlock) * 2 > slots_.size()) grow();
+            const std::size_t mask = slots_.size() - 1;
+            for (std::size_t k = 0; k < n; ++k) {
+                keys[now][k] = next();
+                hashes[now][k] = mix(static_cast<std::uint64_t>(hash_(keys[now][k])));
+                __builtin_prefetch(&slots_[static_cast<std::size_t>(hashes[now][k]) & mask]);
+            }
+            if constexpr (std::is_same_v<Key, std::string_view>) {
+                for (std::size_t k = 0; b >= 1 && k < sizes[prior]; ++k) {
+                    const Slot& s = slots_[static_cast<std::size_t>(hashes[prior][k]) & mask];
+                    if (s.id_plus_one != 0 && s.hash == static_cast<std::uint32_t>(hashes[prior][k]))
+                        __builtin_prefetch(keys_[s.id_plus_one - 1].data());
+                }
+            }
+            for (std::size_t k = 0; b >= 2 && k < sizes[oldest]; ++k)
+                *out++ = insert(keys[oldest][k], hashes[oldest][k]);
         }
     }
 
@@ -208,8 +249,17 @@ private:
     // Slots keep the hash bits that place them (tables stay under 2^32
     // slots, as ids are 32-bit), so growing never hashes a key again.
     void grow() {
+        std::size_t cap = slots_.size() * 2;
+        if (seen_ < expected_ && seen_ > 0) {
+            // The keys still to come, distinct in the same share as so far.
+            const double share = static_cast<double>(keys_.size()) / static_cast<double>(seen_);
+            const auto projected =
+                static_cast<std::size_t>(static_cast<double>(keys_.size()) + share * static_cast<double>(expected_ - seen_));
+            while (cap < 2 * projected) cap *= 2;
+        }
+        keys_.reserve(cap / 2);
         std::vector<Slot> old = std::move(slots_);
-        slots_.assign(old.size() * 2, Slot{});
+        slots_.assign(cap, Slot{});
         const std::size_t mask = slots_.size() - 1;
         for (const Slot& s : old) {
             if (s.id_plus_one == 0) continue;
@@ -221,6 +271,8 @@ private:
 
     Hash hash_;
     Eq eq_;
+    std::size_t expected_;
+    std::size_t seen_ = 0;  // keys interned so far, repeats included
     std::vector<Slot> slots_;
     std::vector<Key> keys_;
 };
