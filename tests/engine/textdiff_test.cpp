@@ -323,6 +323,50 @@ TEST(CompareTexts, PropertyRowsCoverBothSidesInOrder) {
     }
 }
 
+// Texts long enough for the comparison's own way of numbering the lines
+// (the new side guessed from the old one, then looked up): its rows pair the
+// same lines as the line diff of the keys does.
+TEST(CompareTexts, LongTextsPairTheLinesTheirKeysDiffPairs) {
+    std::mt19937 rng(7);
+    auto pick = [&](std::size_t n) { return std::uniform_int_distribution<std::size_t>(0, n - 1)(rng); };
+    const char* common[] = {"", "}", "{", "  return 0;", "end"};
+    std::vector<std::string> a;
+    for (std::size_t i = 0; i < 40000; ++i)
+        a.push_back(pick(5) == 0 ? common[pick(5)] : "line " + std::to_string(pick(30000)) + (pick(2) ? "  " : ""));
+    std::vector<std::string> b;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        switch (pick(60)) {
+            case 0: b.push_back("new " + std::to_string(i)); break;                  // replaced
+            case 1: break;                                                             // deleted
+            case 2: b.push_back(common[pick(5)]); b.push_back(a[i]); break;            // inserted
+            case 3: b.push_back(a[pick(a.size())]); break;                             // a line from elsewhere
+            case 4: if (i > 0) b.push_back(a[i - 1]); b.push_back(a[i]); break;        // repeated
+            default: b.push_back(a[i]);
+        }
+    }
+    const LineList left = LineList::from_texts(a, Lf), right = LineList::from_texts(b, Lf);
+    for (bool own_keys : {false, true}) {
+        for (bool myers : {false, true}) {
+            SCOPED_TRACE(testing::Message() << "own keys " << own_keys << " myers " << myers);
+            Importance r;
+            r.trailing_ws = !own_keys;
+            r.alignment = myers ? Alignment::Myers : Alignment::Patience;
+            std::vector<std::string> ka, kb;
+            for (const auto& t : a) ka.push_back(line_key(r, t));
+            for (const auto& t : b) kb.push_back(line_key(r, t));
+            std::vector<std::pair<std::size_t, std::size_t>> want, got;
+            for (const DiffStep& s : diff_lines(ka, kb, myers))
+                if (s.op == DiffOp::Equal)
+                    for (std::size_t k = 0; k < s.len(); ++k) want.emplace_back(s.old_index + k, s.new_index + k);
+            for (const TextRow& row : compare_texts(left, right, r))
+                if (row.kind == K::Equal || row.kind == K::Minor)
+                    if (row.left && row.right) got.emplace_back(*row.left, *row.right);
+            EXPECT_GT(want.size(), a.size() * 9 / 10);
+            EXPECT_EQ(got, want);
+        }
+    }
+}
+
 TEST(DiffLines, KeysAsStringsOrViews) {
     std::vector<std::string> a{"1", "2", "3"}, b{"1", "3", "4"};
     auto steps = diff_lines(a, b, false);
