@@ -121,20 +121,20 @@ class Interner {
 public:
     // `expected` is how many keys will be interned, not how many differ: the
     // table starts small, so inputs with many repeats do not scatter their
-    // look-ups over a huge table, and at its first growth it takes the size
+    // look-ups over a huge table, and when it grows it heads for the size
     // that the share of distinct keys so far calls for, so inputs of mostly
     // distinct keys are not rehashed again and again.
     explicit Interner(std::size_t expected = 0, Hash hash = Hash{}, Eq eq = Eq{})
         : hash_(std::move(hash)), eq_(std::move(eq)), expected_(expected) {
         std::size_t cap = 16;
-        while (cap < std::min<std::size_t>(expected, kStartKeys) * 2) cap *= 2;
+        while (room(cap) < std::min<std::size_t>(expected, kStartKeys)) cap *= 2;
         slots_.assign(cap, Slot{});
-        keys_.reserve(cap / 2);
+        keys_.reserve(room(cap));
     }
 
     std::uint32_t intern(const Key& key) {
         ++seen_;
-        if ((keys_.size() + 1) * 2 > slots_.size()) grow();
+        if (keys_.size() + 1 > room(slots_.size())) grow();
         return insert(key, mix(static_cast<std::uint64_t>(hash_(key))));
     }
 
@@ -150,7 +150,7 @@ public:
         while (count > 0) {
             const std::size_t n = count < kBlock ? count : kBlock;
             seen_ += n;
-            while ((keys_.size() + n) * 2 > slots_.size()) grow();
+            while (keys_.size() + n > room(slots_.size())) grow();
             const std::size_t mask = slots_.size() - 1;
             It it = first;
             for (std::size_t k = 0; k < n; ++k, ++it) {
@@ -190,7 +190,7 @@ public:
             const std::size_t n = b < blocks ? std::min(kBlock, count - b * kBlock) : 0;
             sizes[now] = n;
             seen_ += n;
-            while ((keys_.size() + 3 * kBlock) * 2 > slots_.size()) grow();
+            while (keys_.size() + 3 * kBlock > room(slots_.size())) grow();
             const std::size_t mask = slots_.size() - 1;
             for (std::size_t k = 0; k < n; ++k) {
                 keys[now][k] = next();
@@ -214,6 +214,10 @@ public:
 
 private:
     static constexpr std::size_t kStartKeys = 4096;
+
+    // How many keys a table of `slots` slots holds: linear probing stays
+    // short up to five in eight full, the probes mostly within a cache line.
+    static constexpr std::size_t room(std::size_t slots) { return slots / 8 * 5; }
 
     struct Slot {
         std::uint32_t id_plus_one = 0;  // 0: empty
@@ -255,9 +259,11 @@ private:
             const double share = static_cast<double>(keys_.size()) / static_cast<double>(seen_);
             const auto projected =
                 static_cast<std::size_t>(static_cast<double>(keys_.size()) + share * static_cast<double>(expected_ - seen_));
-            while (cap < 2 * projected) cap *= 2;
+            // Sixteen times at most: the share of distinct keys tends to fall
+            // as more come, so a later growth projects again, better.
+            while (room(cap) < projected && cap < 16 * slots_.size()) cap *= 2;
         }
-        keys_.reserve(cap / 2);
+        keys_.reserve(room(cap));
         std::vector<Slot> old = std::move(slots_);
         slots_.assign(cap, Slot{});
         const std::size_t mask = slots_.size() - 1;
