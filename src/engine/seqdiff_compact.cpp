@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <cstring>
 
 #include "engine/seqdiff.h"
 
@@ -8,15 +9,26 @@ namespace {
 
 constexpr std::size_t kNone = static_cast<std::size_t>(-1);
 
+// The first changed item at or after `i`, or `n`: most items are unchanged,
+// so they are skipped a word at a time.
+std::size_t next_changed(const std::uint8_t* f, std::size_t i, std::size_t n) {
+    const void* hit = i < n ? std::memchr(f + i, 1, n - i) : nullptr;
+    return hit ? static_cast<std::size_t>(static_cast<const std::uint8_t*>(hit) - f) : n;
+}
+
 // The gaps of a side that hold changed items, in order. Gap g lies after the
 // g-th unchanged item (gap 0 before the first), and both sides' gaps line up:
 // the g-th unchanged items of the two sides are a pair.
 std::vector<std::size_t> changed_gaps(std::span<const std::uint8_t> changed) {
     std::vector<std::size_t> gaps;
-    std::size_t g = 0;
-    for (const std::uint8_t c : changed) {
-        if (!c) ++g;
-        else if (gaps.empty() || gaps.back() != g) gaps.push_back(g);
+    const std::uint8_t* const f = changed.data();
+    const std::size_t n = changed.size();
+    std::size_t i = 0, before = 0;  // changed items before i
+    while (i < n) {
+        i = next_changed(f, i, n);
+        if (i == n) break;
+        gaps.push_back(i - before);
+        while (i < n && f[i]) ++i, ++before;
     }
     return gaps;
 }
@@ -37,15 +49,16 @@ bool slide_side(std::span<const std::uint32_t> x, std::span<std::uint8_t> fx, co
     bool moved = false;
     while (i < n && budget > 0) {
         if (!fx[i]) {
-            ++i;
-            ++g;
+            const std::size_t next = next_changed(fx.data(), i, n);
+            g += next - i;
+            i = next;
             continue;
         }
         std::size_t s = i, e = i;
         while (e < n && fx[e]) ++e;
         const std::size_t first_s = s, first_e = e;
         for (;;) {
-            const std::size_t len = e - s;
+            const std::size_t len = e - s, from = s;
             while (s > 0 && x[s - 1] == x[e - 1] && budget > 0) {
                 fx[--s] = 1;
                 fx[--e] = 0;
@@ -53,6 +66,7 @@ bool slide_side(std::span<const std::uint32_t> x, std::span<std::uint8_t> fx, co
                 --budget;
                 while (s > 0 && fx[s - 1]) --s;
             }
+            if (s == from && !(e < n && x[s] == x[e])) break;  // it has nowhere to go
             std::size_t joined = kNone, blank_end = kNone;
             const auto note = [&] {
                 if (std::binary_search(other.begin(), other.end(), g)) joined = e;
