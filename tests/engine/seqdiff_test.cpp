@@ -409,6 +409,27 @@ TEST(Interner, DenseIdsInOrderOfFirstSight) {
     EXPECT_EQ(in.size(), 3000u);
     for (int i = 0; i < 5000; ++i) ASSERT_EQ(got[i], static_cast<std::uint32_t>(i % 3000));
     EXPECT_EQ(in.key(1234), "k1234");
+
+    // Streamed views, through the growths that the share of distinct keys
+    // steers: mostly distinct keys at first, then mostly repeats.
+    std::vector<std::string> texts;
+    for (int i = 0; i < 200000; ++i) texts.push_back(fmt::format("k{}", i < 50000 ? i : (i * 7) % 60000));
+    Interner<std::string_view> views(texts.size());
+    std::vector<std::uint32_t> ids(texts.size());
+    std::size_t at = 0;
+    views.intern_stream(texts.size(), [&] { return std::string_view(texts[at++]); }, ids.data());
+    EXPECT_EQ(views.size(), 60000u);
+    std::vector<std::uint32_t> first(60000, UINT32_MAX);
+    std::uint32_t next = 0;
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+        ASSERT_EQ(views.key(ids[i]), texts[i]) << i;
+        const std::uint32_t k = static_cast<std::uint32_t>(std::stoul(texts[i].substr(1)));
+        if (first[k] == UINT32_MAX) {
+            first[k] = ids[i];
+            ASSERT_EQ(ids[i], next++) << i;  // in order of first sight
+        }
+        ASSERT_EQ(ids[i], first[k]) << i;
+    }
 }
 
 TEST(StepsFromFlags, InconsistentFlagsStillCoverBothSides) {
