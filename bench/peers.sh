@@ -28,6 +28,15 @@ if ! command -v rsync >/dev/null; then
     echo "rsync não pôde ser instalado; a comparação com ele fica de fora."
 fi
 
+# Peak memory comes from GNU time; install it the same way when missing.
+if [ ! -x /usr/bin/time ]; then
+  sudo_cmd=()
+  [ "$(id -u)" -ne 0 ] && sudo_cmd=(sudo -n)
+  echo "Instalando time para medir a memória..."
+  DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y --no-install-recommends time >/dev/null 2>&1 ||
+    echo "time não pôde ser instalado; a memória fica de fora."
+fi
+
 work="$(mktemp -d /tmp/miravel-peers-XXXXXX)"
 trap 'rm -rf "$work"' EXIT
 echo "Preparando as entradas em $work..."
@@ -80,11 +89,13 @@ text_pair() {  # label, left, right
   t_git=$(best_of_3 git --no-pager diff --no-index --no-color "$2" "$3")
   row "load + compare, $1" "$t_ours" "diff" "$t_diff"
   row "load + compare, $1" "$t_ours" "git diff --no-index" "$t_git"
-  m_ours=$(peak_mib "$driver" text "$2" "$3")
-  m_diff=$(peak_mib diff "$2" "$3")
-  m_git=$(peak_mib git --no-pager diff --no-index --no-color "$2" "$3")
-  awk -v l="peak memory, $1" -v o="$m_ours" -v d="$m_diff" -v g="$m_git" \
-    'BEGIN { printf "%-50s ours %5d MiB   diff %5d MiB   git diff --no-index %5d MiB   ours/git %.2f\n", l, o, d, g, o / g }'
+  if [ -x /usr/bin/time ]; then
+    m_ours=$(peak_mib "$driver" text "$2" "$3")
+    m_diff=$(peak_mib diff "$2" "$3")
+    m_git=$(peak_mib git --no-pager diff --no-index --no-color "$2" "$3")
+    awk -v l="peak memory, $1" -v o="$m_ours" -v d="$m_diff" -v g="$m_git" \
+      'BEGIN { printf "%-50s ours %5d MiB   diff %5d MiB   git diff --no-index %5d MiB   ours/git %.2f\n", l, o, d, g, o / g }'
+  fi
   counts=$("$driver" text "$2" "$3")
   diff "$2" "$3" >"$work/diff.out" || true
   awk -v l="hunks and changed lines, $1" -v c="$counts" -v dh="$(grep -c '^[0-9]' "$work/diff.out")" \

@@ -162,6 +162,12 @@ public:
             }
             ai.clear();
             bj.clear();
+            // Room for as many pairs as there can be: pages are only taken
+            // as they fill, and no growth copies them.
+            const std::size_t most = std::min(r.ahi - r.alo, r.bhi - r.blo);
+            ai.reserve(most);
+            bj.reserve(most);
+            tails.reserve(most);
             for (std::size_t i = r.alo; i < r.ahi; ++i) {
                 const std::uint32_t id = a_[i];
                 if (in_a_[id] == 1 && in_b_[id] == 1) {

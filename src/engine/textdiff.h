@@ -25,8 +25,8 @@ inline constexpr std::size_t kMaxAlignedPairs = 40000;
 enum class TextRowKind : std::uint8_t { Equal, Minor, Changed, LeftOnly, RightOnly };
 
 struct TextRow {
-    std::optional<std::size_t> left;
-    std::optional<std::size_t> right;
+    std::optional<std::uint32_t> left;
+    std::optional<std::uint32_t> right;
     TextRowKind kind = TextRowKind::Equal;
 
     bool operator==(const TextRow&) const = default;
