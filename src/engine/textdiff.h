@@ -24,6 +24,8 @@ inline constexpr std::size_t kMaxAlignedPairs = 40000;
 
 enum class TextRowKind : std::uint8_t { Equal, Minor, Changed, LeftOnly, RightOnly };
 
+// Line indices are 32-bit: texts are read under a cap far below four billion
+// lines, and the rows of long texts take half the memory.
 struct TextRow {
     std::optional<std::uint32_t> left;
     std::optional<std::uint32_t> right;
