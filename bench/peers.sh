@@ -43,6 +43,9 @@ echo "Preparando as entradas em $work..."
 "$driver" make-texts "$work"
 "$driver" make-bytes "$work"
 "$driver" make-folders "$work"
+# The inputs are on disk before anything is timed: writing them back while the
+# runs go would slow whichever run meets it.
+sync
 
 # Best wall time of three runs, in seconds; exit status 1 ("they differ") is
 # what the peers answer here, anything above is a failure.
