@@ -3,6 +3,9 @@
 //
 //   bench_peer_driver make-texts DIR | make-bytes DIR | make-folders DIR
 //   bench_peer_driver text A B | patience A B | bytes A B | folder A B
+//
+// text prints the rows that differ, the hunks (runs of rows that differ, as
+// diff's change commands) and the changed lines (as diff's < and > lines).
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -43,11 +46,12 @@ public:
             words_.push_back(w);
         }
     }
-    std::string line() {
+    // Short lines keep two million of them under the 40 MiB text limit.
+    std::string line(bool short_line = false) {
         static const char* common[] = {"", "}", "{", "    return 0;", "    }", "        break;"};
         if (pick(10) == 0) return common[pick(6)];
-        std::string s(static_cast<std::size_t>(4 * pick(4)), ' ');
-        const std::size_t target = 30 + static_cast<std::size_t>(pick(30));
+        std::string s(static_cast<std::size_t>(short_line ? pick(4) : 4 * pick(4)), ' ');
+        const std::size_t target = short_line ? 6 + static_cast<std::size_t>(pick(10)) : 30 + static_cast<std::size_t>(pick(30));
         while (s.size() < target) s += words_[static_cast<std::size_t>(pick(3000))] + (pick(6) == 0 ? "(" : " ");
         return s + ";";
     }
@@ -58,20 +62,26 @@ private:
     std::vector<std::string> words_;
 };
 
-// 500,000 lines, about 1% of them changed on the right in short runs.
-void make_texts(const std::string& dir) {
-    std::ofstream a(dir + "/a.txt", std::ios::binary), b(dir + "/b.txt", std::ios::binary);
-    Words gen(7);
-    for (int i = 0; i < 500000; ++i) {
-        const std::string l = gen.line();
+// `lines` lines, about 1% of them changed on the right in short runs.
+void make_text_pair(const std::string& left, const std::string& right, int lines, bool short_lines, unsigned seed) {
+    std::ofstream a(left, std::ios::binary), b(right, std::ios::binary);
+    Words gen(seed);
+    for (int i = 0; i < lines; ++i) {
+        const std::string l = gen.line(short_lines);
         a << l << '\n';
         switch (gen.pick(300)) {
-            case 0: b << gen.line() << '\n'; break;              // replaced
-            case 1: b << gen.line() << '\n' << l << '\n'; break;  // inserted before
-            case 2: break;                                        // deleted
+            case 0: b << gen.line(short_lines) << '\n'; break;              // replaced
+            case 1: b << gen.line(short_lines) << '\n' << l << '\n'; break;  // inserted before
+            case 2: break;                                                    // deleted
             default: b << l << '\n';
         }
     }
+}
+
+// a.txt, b.txt: 500,000 lines; c.txt, d.txt: 2,000,000 short lines.
+void make_texts(const std::string& dir) {
+    make_text_pair(dir + "/a.txt", dir + "/b.txt", 500000, false, 7);
+    make_text_pair(dir + "/c.txt", dir + "/d.txt", 2000000, true, 8);
 }
 
 // 64 MiB each, one byte in about 4,096 different.
@@ -135,10 +145,16 @@ int main(int argc, char** argv) {
 
     if (mode == "text") {  // what a text tab does: load both, align them
         const TextDocument left = load(a), right = load(b);
-        std::size_t changed = 0;
-        for (const TextRow& row : compare_texts(left.lines, right.lines, Importance{}))
-            changed += row.kind != TextRowKind::Equal;
-        std::printf("%zu rows differ\n", changed);
+        std::size_t differ = 0, hunks = 0, lines = 0;
+        bool in_hunk = false;
+        for (const TextRow& row : compare_texts(left.lines, right.lines, Importance{})) {
+            const bool differs = row.kind != TextRowKind::Equal;
+            differ += differs;
+            hunks += differs && !in_hunk;
+            in_hunk = differs;
+            if (differs) lines += (row.left ? 1 : 0) + (row.right ? 1 : 0);
+        }
+        std::printf("%zu rows differ, %zu hunks, %zu changed lines\n", differ, hunks, lines);
     } else if (mode == "patience") {  // the line diff alone, over the loaded lines
         const TextDocument left = load(a), right = load(b);
         std::vector<std::string_view> l, r;

@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Times our comparisons beside the system's command-line tools on the same
 # inputs, in one run, and prints each ratio ours/peer (below 1: we are faster).
-#   - load and compare two 500,000-line texts        vs  diff
-#   - Patience line diff of the same texts           vs  git diff --no-index --patience
+#   - load and compare two 500,000-line texts        vs  diff, git diff --no-index
+#     and two 2,000,000-line texts (short lines)       (also peak memory, hunks
+#                                                       and changed lines)
+#   - Patience line diff of the 500,000-line texts   vs  git diff --no-index --patience
 #   - positional byte comparison of two 64 MiB files vs  cmp -l (to a file)
 #   - folder comparison of two 100,000-file trees    vs  rsync -rn, diff -rq
 # Each figure is the best of three runs of the whole process.
@@ -17,12 +19,24 @@ bench_build bench_peer_driver
 
 bench_need_rsync
 
+# Peak memory comes from GNU time; install it the same way when missing.
+if [ ! -x /usr/bin/time ]; then
+  sudo_cmd=()
+  [ "$(id -u)" -ne 0 ] && sudo_cmd=(sudo -n)
+  echo "Instalando time para medir a memória..."
+  DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y --no-install-recommends time >/dev/null 2>&1 ||
+    echo "time não pôde ser instalado; a memória fica de fora."
+fi
+
 work="$(mktemp -d /tmp/miravel-peers-XXXXXX)"
 trap 'rm -rf "$work"' EXIT
 echo "Preparando as entradas em $work..."
 "$driver" make-texts "$work"
 "$driver" make-bytes "$work"
 "$driver" make-folders "$work"
+# The inputs are on disk before anything is timed: writing them back while the
+# runs go would slow whichever run meets it.
+sync
 
 # Best wall time of three runs, in seconds; exit status 1 ("they differ") is
 # what the peers answer here, anything above is a failure.
@@ -45,13 +59,47 @@ best_of_3() {
 
 row() {  # label, ours (s), peer name, peer (s)
   awk -v l="$1" -v o="$2" -v n="$3" -v p="$4" \
-    'BEGIN { printf "%-44s ours %7.3f s   %-34s %7.3f s   ratio %.2f\n", l, o, n, p, o / p }'
+    'BEGIN { printf "%-50s ours %7.3f s   %-34s %7.3f s   ratio %.2f\n", l, o, n, p, o / p }'
+}
+
+# Peak resident memory of one run, in MiB (the maximum resident set size the
+# kernel reports when the process ends).
+peak_mib() {
+  local status=0
+  /usr/bin/time -f %M -o "$work/mem" "$@" >/dev/null 2>&1 || status=$?
+  if [ "$status" -gt 1 ]; then
+    echo "falhou ($status): $*" >&2
+    exit 1
+  fi
+  awk '{ v = $1 } END { printf "%.0f", v / 1024 }' "$work/mem"
+}
+
+# Load and compare beside diff and git diff: time, peak memory, and how many
+# hunks and changed lines each shows.
+text_pair() {  # label, left, right
+  local t_ours t_diff t_git m_ours m_diff m_git counts
+  t_ours=$(best_of_3 "$driver" text "$2" "$3")
+  t_diff=$(best_of_3 diff "$2" "$3")
+  t_git=$(best_of_3 git --no-pager diff --no-index --no-color "$2" "$3")
+  row "load + compare, $1" "$t_ours" "diff" "$t_diff"
+  row "load + compare, $1" "$t_ours" "git diff --no-index" "$t_git"
+  if [ -x /usr/bin/time ]; then
+    m_ours=$(peak_mib "$driver" text "$2" "$3")
+    m_diff=$(peak_mib diff "$2" "$3")
+    m_git=$(peak_mib git --no-pager diff --no-index --no-color "$2" "$3")
+    awk -v l="peak memory, $1" -v o="$m_ours" -v d="$m_diff" -v g="$m_git" \
+      'BEGIN { printf "%-50s ours %5d MiB   diff %5d MiB   git diff --no-index %5d MiB   ours/git %.2f\n", l, o, d, g, o / g }'
+  fi
+  counts=$("$driver" text "$2" "$3")
+  diff "$2" "$3" >"$work/diff.out" || true
+  awk -v l="hunks and changed lines, $1" -v c="$counts" -v dh="$(grep -c '^[0-9]' "$work/diff.out")" \
+    -v dl="$(grep -c '^[<>]' "$work/diff.out")" \
+    'BEGIN { split(c, f, " "); printf "%-50s ours %d hunks, %d lines   diff %d hunks, %d lines\n", l, f[4], f[6], dh, dl }'
 }
 
 echo
-t_text=$(best_of_3 "$driver" text "$work/a.txt" "$work/b.txt")
-t_diff=$(best_of_3 diff "$work/a.txt" "$work/b.txt")
-row "load + compare, 2 x 500,000 lines" "$t_text" "diff" "$t_diff"
+text_pair "2 x 500,000 lines" "$work/a.txt" "$work/b.txt"
+text_pair "2 x 2,000,000 short lines" "$work/c.txt" "$work/d.txt"
 
 t_pat=$(best_of_3 "$driver" patience "$work/a.txt" "$work/b.txt")
 t_git=$(best_of_3 git --no-pager diff --no-index --no-color --patience "$work/a.txt" "$work/b.txt")

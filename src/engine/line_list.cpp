@@ -5,7 +5,6 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
-#include <limits>
 #include <ostream>
 
 namespace miravel {
@@ -22,10 +21,10 @@ class ListBuilder {
 public:
     void add(std::string_view text, LineEnding ending) {
         if (lines_.size() >= kLineBlockLines ||
-            chars_.size() + text.size() + 2 > std::numeric_limits<std::uint32_t>::max())
+            chars_.size() + text.size() + 2 > LineBlock::kMaxChars)
             flush();
         chars_.append(text);
-        lines_.push_back({static_cast<std::uint32_t>(chars_.size()), ending});
+        lines_.emplace_back(chars_.size(), ending);
         chars_.append(line_ending_text(ending));
         ++counts_[static_cast<std::size_t>(ending)];
     }
@@ -228,7 +227,7 @@ LineList LineList::split(std::shared_ptr<const void> owner, std::string_view tex
             next = end + 1;
         }
         if (block && (block->lines.size() >= kLineBlockLines ||
-                      next - block_start > std::numeric_limits<std::uint32_t>::max()))
+                      next - block_start > LineBlock::kMaxChars))
             finish_block();
         if (!block) {
             block = std::make_shared<LineBlock>();
@@ -237,7 +236,7 @@ LineList LineList::split(std::shared_ptr<const void> owner, std::string_view tex
             block->lines.reserve(std::min<std::size_t>(kLineBlockLines, 64 + (n - start) / 16));
             block_start = start;
         }
-        block->lines.push_back({static_cast<std::uint32_t>(end - block_start), ending});
+        block->lines.emplace_back(end - block_start, ending);
         ++block->ending_counts[static_cast<std::size_t>(ending)];
         start = next;
     }
@@ -262,6 +261,21 @@ void LineList::append(const LineList& other, std::size_t start, std::size_t end)
         x.push({piece.block, static_cast<std::uint32_t>(piece.first + (from - piece_start)),
                     static_cast<std::uint32_t>(to - from)});
     }
+}
+
+LineList::Reader::Reader(const LineList& list, std::size_t start) : index_(list.index_.get()) {
+    if (!index_ || start >= index_->size) return;
+    const std::size_t p = index_->piece_of(start);
+    enter(p, start - (index_->ends[p] - index_->pieces[p].count));
+}
+
+void LineList::Reader::enter(std::size_t piece, std::size_t skip) {
+    const Piece& p = index_->pieces[piece];
+    piece_ = piece;
+    block_ = p.block.get();
+    line_ = p.first + skip;
+    left_ = p.count - skip;
+    pos_ = block_->start_of(line_);
 }
 
 LineList LineList::slice(std::size_t start, std::size_t end) const {
@@ -335,7 +349,7 @@ std::array<std::size_t, 4> LineList::ending_counts() const {
             continue;
         }
         for (std::uint32_t j = 0; j < piece.count; ++j)
-            ++counts[static_cast<std::size_t>(piece.block->lines[piece.first + j].ending)];
+            ++counts[static_cast<std::size_t>(piece.block->lines[piece.first + j].ending())];
     }
     return counts;
 }

@@ -55,19 +55,29 @@ std::ostream& operator<<(std::ostream& os, const TextLine& line);
 // Lines stored one after another, each text followed by its ending's bytes,
 // so a run of lines is also a run of the document's bytes.
 struct LineBlock {
+    // Where a line's text ends, from `chars`, and its ending, in four bytes:
+    // a document's worth of lines is read through them.
     struct Line {
-        std::uint32_t end = 0;  // end of the text, from `chars`
-        LineEnding ending = LineEnding::None;
+        std::uint32_t bits = 0;
+
+        Line() = default;
+        Line(std::size_t end, LineEnding ending)
+            : bits(static_cast<std::uint32_t>(end << 2) | static_cast<std::uint32_t>(ending)) {}
+        std::size_t end() const { return bits >> 2; }
+        LineEnding ending() const { return static_cast<LineEnding>(bits & 3); }
+        std::size_t next() const { return end() + line_ending_size(ending()); }
     };
+    static constexpr std::size_t kMaxChars = (std::size_t{1} << 30) - 1;  // what `end` can hold
+
     std::shared_ptr<const void> owner;  // keeps `chars` alive
     const char* chars = nullptr;
     std::vector<Line> lines;
     std::array<std::uint32_t, 4> ending_counts{};  // lines per LineEnding
 
-    std::size_t start_of(std::size_t j) const { return j == 0 ? 0 : lines[j - 1].end + line_ending_size(lines[j - 1].ending); }
+    std::size_t start_of(std::size_t j) const { return j == 0 ? 0 : lines[j - 1].next(); }
     TextLineView at(std::size_t j) const {
         const std::size_t start = start_of(j);
-        return {std::string_view(chars + start, lines[j].end - start), lines[j].ending};
+        return {std::string_view(chars + start, lines[j].end() - start), lines[j].ending()};
     }
 };
 
@@ -164,6 +174,10 @@ public:
     // How many storage slices the list is made of (tests and benchmarks).
     std::size_t piece_count() const { return index_ ? index_->pieces.size() : 0; }
 
+    // Reads the lines from `start` on, one after another, at a fraction of
+    // the cost of operator[] for each. Valid while the list is unchanged.
+    class Reader;
+
     friend bool operator==(const LineList& a, const LineList& b);
 
 private:
@@ -194,6 +208,31 @@ private:
     void push_blocks(std::vector<std::shared_ptr<const LineBlock>> blocks);
 
     std::shared_ptr<Index> index_;  // changed only while no other list holds it
+};
+
+class LineList::Reader {
+public:
+    Reader(const LineList& list, std::size_t start);
+    // The next line; there must be one.
+    TextLineView next() {
+        if (left_ == 0) enter(piece_ + 1, 0);
+        const LineBlock::Line l = block_->lines[line_];
+        const TextLineView v(std::string_view(block_->chars + pos_, l.end() - pos_), l.ending());
+        pos_ = l.next();
+        ++line_;
+        --left_;
+        return v;
+    }
+
+private:
+    void enter(std::size_t piece, std::size_t skip);
+
+    const Index* index_ = nullptr;
+    std::size_t piece_ = 0;
+    const LineBlock* block_ = nullptr;
+    std::size_t line_ = 0;  // in the block
+    std::size_t left_ = 0;  // lines left in the piece
+    std::size_t pos_ = 0;   // where the line starts in the block's chars
 };
 
 // The texts of the lines, without their endings.

@@ -66,9 +66,8 @@ private:
 // than it saves.
 constexpr std::size_t kReduceMin = 64;
 
-// The cost bound of a middle-snake search is at least kMinCost unless the
-// range is very long (then at least kLeastCost): inputs this close are diffed
-// exactly.
+// Once the exact work is spent, the cost bound of a middle-snake search is
+// at least kMinCost unless the range is very long (then at least kLeastCost).
 constexpr Index kMinCost = 128;
 constexpr Index kCostWork = Index{1} << 26;
 constexpr Index kLeastCost = 16;
@@ -76,8 +75,8 @@ constexpr Index kLeastCost = 16;
 class Differ {
 public:
     Differ(const std::uint32_t* a, const std::uint32_t* b, std::uint8_t* fa, std::uint8_t* fb, std::size_t alphabet,
-           Budget& budget)
-        : a_(a), b_(b), fa_(fa), fb_(fb), alphabet_(alphabet), budget_(budget) {}
+           Budget& budget, std::uint64_t exact_work)
+        : a_(a), b_(b), fa_(fa), fb_(fb), alphabet_(alphabet), budget_(budget), exact_work_(exact_work) {}
 
     // Myers on a range: common prefix and suffix first, then the items that do
     // not occur on the other side are set aside (they can never match, so a
@@ -137,8 +136,8 @@ public:
             std::size_t alo, ahi, blo, bhi;
         };
         std::vector<Range> work{{alo, ahi, blo, bhi}};
-        std::vector<std::uint32_t> ai, bj, tails;
-        std::vector<std::int64_t> prev;
+        std::vector<std::uint32_t> ai, bj, tails, prev;
+        constexpr std::uint32_t kFirst = UINT32_MAX;  // no predecessor
         while (!work.empty()) {
             Range r = work.back();
             work.pop_back();
@@ -163,6 +162,12 @@ public:
             }
             ai.clear();
             bj.clear();
+            // Room for as many pairs as there can be: pages are only taken
+            // as they fill, and no growth copies them.
+            const std::size_t most = std::min(r.ahi - r.alo, r.bhi - r.blo);
+            ai.reserve(most);
+            bj.reserve(most);
+            tails.reserve(most);
             for (std::size_t i = r.alo; i < r.ahi; ++i) {
                 const std::uint32_t id = a_[i];
                 if (in_a_[id] == 1 && in_b_[id] == 1) {
@@ -180,24 +185,25 @@ public:
 
             // Longest increasing subsequence of bj (patience sorting).
             tails.clear();
-            prev.assign(ai.size(), -1);
+            prev.assign(ai.size(), kFirst);
             for (std::size_t t = 0; t < bj.size(); ++t) {
                 // Mostly in order already: extending the longest run needs no search.
                 if (!tails.empty() && bj[tails.back()] < bj[t]) {
-                    prev[t] = static_cast<std::int64_t>(tails.back());
+                    prev[t] = tails.back();
                     tails.push_back(static_cast<std::uint32_t>(t));
                     continue;
                 }
                 auto it = std::lower_bound(tails.begin(), tails.end(), bj[t],
                                            [&](std::uint32_t idx, std::uint32_t v) { return bj[idx] < v; });
-                if (it != tails.begin()) prev[t] = static_cast<std::int64_t>(*(it - 1));
+                if (it != tails.begin()) prev[t] = *(it - 1);
                 if (it == tails.end()) tails.push_back(static_cast<std::uint32_t>(t));
                 else *it = static_cast<std::uint32_t>(t);
             }
-            std::vector<std::uint32_t> chain;
-            for (std::int64_t t = tails.back(); t >= 0; t = prev[static_cast<std::size_t>(t)])
-                chain.push_back(static_cast<std::uint32_t>(t));
-            std::reverse(chain.begin(), chain.end());
+            // The chain, read back from its last pair, is as long as the
+            // tails and takes their place.
+            std::vector<std::uint32_t>& chain = tails;
+            for (std::uint32_t t = tails.back(), k = static_cast<std::uint32_t>(tails.size()); k-- > 0; t = prev[t])
+                chain[k] = t;
 
             std::size_t pa = r.alo, pb = r.blo;
             for (std::uint32_t t : chain) {
@@ -213,6 +219,7 @@ public:
     }
 
     std::uint64_t bounded_splits() const { return bounded_splits_; }
+    std::uint64_t search_work() const { return searched_; }
 
 private:
     static void bump(std::uint8_t& c) {
@@ -310,11 +317,12 @@ private:
         }
     }
 
-    // The number of edit rounds one middle-snake search may explore before it
-    // settles for the furthest point reached: about the square root of the
-    // range's length and at least kMinCost, but less on very long ranges, so
-    // that the whole diff stays near kCostWork steps (it is about the length
-    // times the bound, however unlike the two sides are).
+    // Once the exact work is spent, the number of edit rounds one middle-snake
+    // search may explore before it settles for the furthest point reached:
+    // about the square root of the range's length and at least kMinCost, but
+    // less on very long ranges, so that the rest of the diff stays near
+    // kCostWork steps (it is about the length times the bound, however unlike
+    // the two sides are).
     static Index cost_bound(Index total) {
         Index root = 1;
         while (root * root < total) root *= 2;
@@ -325,10 +333,10 @@ private:
 
     // A point on a shortest edit path, found by searching from both ends at
     // once until the two frontiers meet on a diagonal (k = x - y). When the
-    // search has explored `cost` rounds without meeting, or the deadline
-    // passed, the point is the furthest one either frontier reached: it lies on
-    // a valid (not necessarily shortest) path, so splitting there keeps the
-    // script valid.
+    // diff has spent its exact work and this search has explored `cost` rounds
+    // without meeting, or the deadline passed, the point is the furthest one
+    // either frontier reached: it lies on a valid (not necessarily shortest)
+    // path, so splitting there keeps the script valid.
     Snake middle_snake(const std::uint32_t* A, Index N, const std::uint32_t* B, Index M, Index cost, Index& sx,
                        Index& sy) {
         const Index delta = N - M;
@@ -341,8 +349,10 @@ private:
         Index flo = 1, fhi = 0, blo = 1, bhi = 0;  // previous rounds' ranges, empty at first
         Index snaked = 0;                          // items walked along snakes since the last round
         for (Index d = 0; d <= max_d; ++d) {
-            const bool expired = budget_.spend(static_cast<std::uint64_t>(2 * d + snaked));
-            if (expired || d > cost) {
+            const auto work = static_cast<std::uint64_t>(2 * d + snaked);
+            const bool expired = budget_.spend(work);
+            searched_ += work;
+            if (expired || (d > cost && searched_ > exact_work_)) {
                 if (d == 0) return Snake::Stuck;
                 furthest(N, M, flo, fhi, blo, bhi, sx, sy);
                 return Snake::Bounded;
@@ -471,6 +481,8 @@ private:
     std::vector<std::uint8_t> in_a_, in_b_;  // presence or saturated counts per id, kept zero between uses
     std::vector<std::uint32_t> pos_b_;
     Diagonals vf_, vb_;
+    std::uint64_t exact_work_;
+    std::uint64_t searched_ = 0;
     std::uint64_t bounded_splits_ = 0;
 };
 
@@ -507,7 +519,8 @@ std::vector<DiffStep> steps_from_flags(std::span<const std::uint8_t> old_changed
 }
 
 std::vector<DiffStep> diff_ids(std::span<const std::uint32_t> old_ids, std::span<const std::uint32_t> new_ids,
-                               DiffAlgorithm algorithm, DiffDeadline deadline, DiffReport* report) {
+                               DiffAlgorithm algorithm, DiffDeadline deadline, DiffReport* report,
+                               const DiffOptions& options) {
     Budget budget(deadline);
     const std::size_t n = old_ids.size(), m = new_ids.size();
     std::vector<std::uint8_t> fa(n, 1), fb(m, 1);
@@ -533,13 +546,15 @@ std::vector<DiffStep> diff_ids(std::span<const std::uint32_t> old_ids, std::span
         alphabet = interner.size();
     }
 
-    Differ differ(a, b, fa.data(), fb.data(), alphabet, budget);
+    Differ differ(a, b, fa.data(), fb.data(), alphabet, budget, options.exact_work);
     if (algorithm == DiffAlgorithm::Patience) differ.patience(0, n, 0, m);
     else differ.myers(0, n, 0, m);
     if (report) {
         report->deadline_hit = budget.expired();
         report->bounded_splits = differ.bounded_splits();
+        report->search_work = differ.search_work();
     }
+    compact_changes(old_ids, new_ids, fa, fb, options.blank);
     return steps_from_flags(fa, fb);
 }
 

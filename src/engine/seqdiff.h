@@ -5,14 +5,26 @@
 // Every entry point returns a list of DiffStep that covers both sequences
 // completely and in order. Between two Equal steps there is exactly one change
 // step: Delete (old items only), Insert (new items only) or Replace (both).
-// Myers bounds its own search: once a middle-snake search has explored more
-// edits than a cost bound (about the square root of the range's length), it
-// splits at the furthest point reached instead, so pathological inputs end
-// quickly with a valid, near-shortest script. When the deadline passes,
-// whatever is still unresolved is reported as changed while every match found
-// until then is kept, so the result is coarser but still complete. A deadline
-// already in the past still gives a complete diff (common prefix and suffix
-// matched, the middle one change).
+//
+// Myers gives a shortest edit script unless finding one is costly: its
+// middle-snake searches are exact until the whole diff has done about
+// kDiffExactWork steps of search (around a tenth of a second), and only after
+// that is a search that has explored more edits than a cost bound (about the
+// square root of its range's length) cut short, splitting at the furthest
+// point reached. So ordinary edits, even of thousands of items, give a
+// shortest script, while pathological inputs end quickly with a valid,
+// near-shortest one. When the deadline passes, whatever is still unresolved is
+// reported as changed while every match found until then is kept, so the
+// result is coarser but still complete. A deadline already in the past still
+// gives a complete diff (common prefix and suffix matched, the middle one
+// change).
+//
+// The result is compacted: a run of changed items on one side that can slide
+// over equal neighbours (the item it leaves equals the item it takes) is slid
+// to join another run, or the other side's run at the same place, so one edit
+// is one step rather than several; failing that it ends, when the caller says
+// which items are blank lines, on a blank one, else as far down as it goes.
+// Sliding never changes how many items are changed.
 //
 // The core works on 32-bit ids (equal ids mean equal items). Items of any
 // other type are interned into ids first: use diff_items (hash + equality) or
@@ -22,13 +34,10 @@
 //                                [](const Row& r) { return std::string_view(r.key); },
 //                                DiffAlgorithm::Patience, diff_deadline_in(8s));
 //
-// Myers gives a shortest edit script whenever no search reaches the cost
-// bound (at least 128 edit rounds per search on all but huge inputs), and a
-// close one otherwise. Patience matches the items that occur
-// exactly once on both sides (longest increasing subsequence), recurses into
-// the gaps and uses Myers where a gap has no such items; it tends to keep
-// moved or repeated lines (braces, blank lines) from being matched across
-// unrelated places.
+// Patience matches the items that occur exactly once on both sides (longest
+// increasing subsequence), recurses into the gaps and uses Myers where a gap
+// has no such items; it tends to keep moved or repeated lines (braces, blank
+// lines) from being matched across unrelated places.
 
 #include <algorithm>
 #include <chrono>
@@ -70,11 +79,23 @@ inline DiffDeadline diff_deadline_in(DiffClock::duration budget) { return DiffCl
 struct DiffReport {
     bool deadline_hit = false;         // the deadline passed before the diff was done
     std::uint64_t bounded_splits = 0;  // searches cut short by the cost bound
+    std::uint64_t search_work = 0;     // steps of middle-snake search, all searches together
+};
+
+// Steps of middle-snake search a diff may do before searches are bounded.
+inline constexpr std::uint64_t kDiffExactWork = std::uint64_t{1} << 24;
+
+struct DiffOptions {
+    // Whether the item of an id is a blank line: runs of changes that can
+    // slide prefer to end on one. Empty: no item is.
+    std::function<bool(std::uint32_t)> blank;
+    std::uint64_t exact_work = kDiffExactWork;
 };
 
 // The core: a diff of two id sequences.
 std::vector<DiffStep> diff_ids(std::span<const std::uint32_t> old_ids, std::span<const std::uint32_t> new_ids,
-                               DiffAlgorithm algorithm, DiffDeadline deadline, DiffReport* report = nullptr);
+                               DiffAlgorithm algorithm, DiffDeadline deadline, DiffReport* report = nullptr,
+                               const DiffOptions& options = {});
 
 // Bytes, as ids 0..255.
 std::vector<DiffStep> diff_bytes(std::span<const std::uint8_t> old_bytes, std::span<const std::uint8_t> new_bytes,
@@ -86,6 +107,12 @@ std::vector<DiffStep> diff_bytes(std::span<const std::uint8_t> old_bytes, std::s
 std::vector<DiffStep> steps_from_flags(std::span<const std::uint8_t> old_changed,
                                        std::span<const std::uint8_t> new_changed);
 
+// Slides the runs of changed items as described above, in place; the flags
+// must pair equal items (as diff_ids leaves them).
+void compact_changes(std::span<const std::uint32_t> old_ids, std::span<const std::uint32_t> new_ids,
+                     std::span<std::uint8_t> old_changed, std::span<std::uint8_t> new_changed,
+                     const std::function<bool(std::uint32_t)>& blank = {});
+
 // Maps keys to dense ids 0, 1, 2... in order of first appearance. Open
 // addressing; keys are stored by value, so intern views (std::string_view)
 // rather than strings where the texts outlive the interner.
@@ -93,17 +120,21 @@ template <class Key, class Hash = std::hash<Key>, class Eq = std::equal_to<Key>>
 class Interner {
 public:
     // `expected` is how many keys will be interned, not how many differ: the
-    // table starts small and grows with the distinct keys, so inputs with
-    // many repeats do not scatter their look-ups over a huge table.
+    // table starts small, so inputs with many repeats do not scatter their
+    // look-ups over a huge table, and when it grows it heads for the size
+    // that the share of distinct keys so far calls for, so inputs of mostly
+    // distinct keys are not rehashed again and again.
     explicit Interner(std::size_t expected = 0, Hash hash = Hash{}, Eq eq = Eq{})
-        : hash_(std::move(hash)), eq_(std::move(eq)) {
+        : hash_(std::move(hash)), eq_(std::move(eq)), expected_(expected) {
         std::size_t cap = 16;
-        while (cap < std::min<std::size_t>(expected, kStartKeys) * 2) cap *= 2;
+        while (room(cap) < std::min<std::size_t>(expected, kStartKeys)) cap *= 2;
         slots_.assign(cap, Slot{});
+        keys_.reserve(room(cap));
     }
 
     std::uint32_t intern(const Key& key) {
-        if ((keys_.size() + 1) * 2 > slots_.size()) grow();
+        ++seen_;
+        if (keys_.size() + 1 > room(slots_.size())) grow();
         return insert(key, mix(static_cast<std::uint64_t>(hash_(key))));
     }
 
@@ -118,7 +149,8 @@ public:
         std::uint64_t hashes[kBlock];
         while (count > 0) {
             const std::size_t n = count < kBlock ? count : kBlock;
-            while ((keys_.size() + n) * 2 > slots_.size()) grow();
+            seen_ += n;
+            while (keys_.size() + n > room(slots_.size())) grow();
             const std::size_t mask = slots_.size() - 1;
             It it = first;
             for (std::size_t k = 0; k < n; ++k, ++it) {
@@ -141,11 +173,51 @@ public:
         }
     }
 
+    // The same for keys that are cheap to copy (views), given one by one by
+    // `next()`, in a pipeline of blocks: while one block is read, hashed and
+    // has its slots fetched, the one before has the texts of the keys its
+    // slots point to fetched, and the one before that is inserted. So each
+    // block's memory has arrived by the time it is used.
+    template <class Next>
+    void intern_stream(std::size_t count, Next&& next, std::uint32_t* out) {
+        constexpr std::size_t kBlock = 16;
+        Key keys[3][kBlock];
+        std::uint64_t hashes[3][kBlock];
+        std::size_t sizes[3] = {0, 0, 0};
+        const std::size_t blocks = (count + kBlock - 1) / kBlock;
+        for (std::size_t b = 0; b < blocks + 2; ++b) {
+            const std::size_t now = b % 3, prior = (b + 2) % 3, oldest = (b + 1) % 3;
+            const std::size_t n = b < blocks ? std::min(kBlock, count - b * kBlock) : 0;
+            sizes[now] = n;
+            seen_ += n;
+            while (keys_.size() + 3 * kBlock > room(slots_.size())) grow();
+            const std::size_t mask = slots_.size() - 1;
+            for (std::size_t k = 0; k < n; ++k) {
+                keys[now][k] = next();
+                hashes[now][k] = mix(static_cast<std::uint64_t>(hash_(keys[now][k])));
+                __builtin_prefetch(&slots_[static_cast<std::size_t>(hashes[now][k]) & mask]);
+            }
+            if constexpr (std::is_same_v<Key, std::string_view>) {
+                for (std::size_t k = 0; b >= 1 && k < sizes[prior]; ++k) {
+                    const Slot& s = slots_[static_cast<std::size_t>(hashes[prior][k]) & mask];
+                    if (s.id_plus_one != 0 && s.hash == static_cast<std::uint32_t>(hashes[prior][k]))
+                        __builtin_prefetch(keys_[s.id_plus_one - 1].data());
+                }
+            }
+            for (std::size_t k = 0; b >= 2 && k < sizes[oldest]; ++k)
+                *out++ = insert(keys[oldest][k], hashes[oldest][k]);
+        }
+    }
+
     std::size_t size() const { return keys_.size(); }
     const Key& key(std::uint32_t id) const { return keys_[id]; }
 
 private:
     static constexpr std::size_t kStartKeys = 4096;
+
+    // How many keys a table of `slots` slots holds: linear probing stays
+    // short up to five in eight full, the probes mostly within a cache line.
+    static constexpr std::size_t room(std::size_t slots) { return slots / 8 * 5; }
 
     struct Slot {
         std::uint32_t id_plus_one = 0;  // 0: empty
@@ -181,8 +253,19 @@ private:
     // Slots keep the hash bits that place them (tables stay under 2^32
     // slots, as ids are 32-bit), so growing never hashes a key again.
     void grow() {
+        std::size_t cap = slots_.size() * 2;
+        if (seen_ < expected_ && seen_ > 0) {
+            // The keys still to come, distinct in the same share as so far.
+            const double share = static_cast<double>(keys_.size()) / static_cast<double>(seen_);
+            const auto projected =
+                static_cast<std::size_t>(static_cast<double>(keys_.size()) + share * static_cast<double>(expected_ - seen_));
+            // Sixteen times at most: the share of distinct keys tends to fall
+            // as more come, so a later growth projects again, better.
+            while (room(cap) < projected && cap < 16 * slots_.size()) cap *= 2;
+        }
+        keys_.reserve(room(cap));
         std::vector<Slot> old = std::move(slots_);
-        slots_.assign(old.size() * 2, Slot{});
+        slots_.assign(cap, Slot{});
         const std::size_t mask = slots_.size() - 1;
         for (const Slot& s : old) {
             if (s.id_plus_one == 0) continue;
@@ -194,6 +277,8 @@ private:
 
     Hash hash_;
     Eq eq_;
+    std::size_t expected_;
+    std::size_t seen_ = 0;  // keys interned so far, repeats included
     std::vector<Slot> slots_;
     std::vector<Key> keys_;
 };

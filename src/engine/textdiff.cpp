@@ -146,9 +146,22 @@ void append_key(std::string& out, const Importance& rules, std::string_view text
     }
 }
 
+// Runs of changed lines that can slide prefer to end on a blank line, as the
+// ids' keys tell.
+template <class Keys>
+DiffOptions line_options(const Keys& interner) {
+    DiffOptions options;
+    options.blank = [&interner](std::uint32_t id) { return is_blank(interner.key(id)); };
+    return options;
+}
+
 std::vector<DiffStep> diff_views(std::span<const std::string_view> a, std::span<const std::string_view> b,
                                  DiffAlgorithm algorithm, DiffDeadline deadline) {
-    return diff_items(a, b, algorithm, deadline);
+    Interner<std::string_view> interner(a.size() + b.size());
+    std::vector<std::uint32_t> ia(a.size()), ib(b.size());
+    interner.intern_all(a.begin(), a.size(), ia.data());
+    interner.intern_all(b.begin(), b.size(), ib.data());
+    return diff_ids(ia, ib, algorithm, deadline, nullptr, line_options(interner));
 }
 
 bool keys_are_texts(const Importance& rules) {
@@ -181,17 +194,23 @@ public:
         return std::string_view(arena_.data() + start, ends_[i] - start);
     }
 
-    // For interning all keys in order.
-    struct Iterator {
-        const SideKeys* keys;
-        std::size_t i;
-        std::string_view operator*() const { return (*keys)[i]; }
-        Iterator& operator++() {
-            ++i;
-            return *this;
+    // Reads the keys from `start` on, in order.
+    class Reader {
+    public:
+        Reader(const SideKeys& keys, std::size_t start)
+            : keys_(&keys), lines_(keys.lines_, keys.own_ ? keys.lines_.size() : start), i_(start) {}
+        std::string_view next() {
+            if (!keys_->own_) return lines_.next().text;
+            const std::size_t from = i_ == 0 ? 0 : keys_->ends_[i_ - 1];
+            const std::size_t to = keys_->ends_[i_++];
+            return std::string_view(keys_->arena_.data() + from, to - from);
         }
+
+    private:
+        const SideKeys* keys_;
+        LineList::Reader lines_;
+        std::size_t i_;
     };
-    Iterator begin() const { return {this, 0}; }
 
 private:
     const LineList& lines_;
@@ -248,6 +267,35 @@ struct KeyHash {
 // each); longer ones are read in place, so big texts get no second index.
 constexpr std::size_t kGatheredKeys = 1 << 16;
 
+// The ids of b's keys (from line `pre` on), after a's are in `ia`. Most of
+// b's lines repeat a's in order, so each line is first compared with the line
+// of a after the last one it repeated, which needs neither a hash nor the
+// table; only the others are looked up, and one that a had puts the guess
+// back in step after it.
+template <class Keys>
+void intern_following(const SideKeys& a, std::size_t pre, const std::vector<std::uint32_t>& ia, const SideKeys& b,
+                      Keys& interner, std::vector<std::uint32_t>& ib) {
+    // Where a has each of its keys first (ids come in order of first sight).
+    std::vector<std::uint32_t> first(interner.size());
+    for (std::uint32_t i = 0, next = 0; i < ia.size(); ++i)
+        if (ia[i] == next) first[next++] = i;
+
+    const std::size_t na = ia.size();
+    std::size_t i = 0;  // the line of a the next line of b is guessed to repeat
+    SideKeys::Reader ra(a, pre), rb(b, pre);
+    for (std::size_t j = 0; j < ib.size(); ++j) {
+        const std::string_view key = rb.next();
+        if (i < na && ra.next() == key) {
+            ib[j] = ia[i++];
+            continue;
+        }
+        const std::uint32_t id = interner.intern(key);
+        ib[j] = id;
+        i = id < first.size() ? first[id] + 1 : i + 1;
+        if (i < na) ra = SideKeys::Reader(a, pre + i);
+    }
+}
+
 // The line diff of two sides' keys. Both algorithms first set aside the
 // common first and last lines, so doing that here on the keys gives the same
 // steps and spares hashing most lines of files that differ in a few places.
@@ -266,7 +314,9 @@ std::vector<DiffStep> diff_keys(const SideKeys& a, const SideKeys& b, DiffAlgori
         if (na > 0) steps.push_back({DiffOp::Delete, pre, na, pre, 0});
         if (nb > 0) steps.push_back({DiffOp::Insert, pre, 0, pre, nb});
     } else {
-        Interner<std::string_view, KeyHash> interner(na + nb);
+        // Two versions of one text share most lines: about as many distinct
+        // keys as one side has lines, so the table is sized for that.
+        Interner<std::string_view, KeyHash> interner(std::max(na, nb));
         std::vector<std::uint32_t> ia(na), ib(nb);
         if (na + nb <= kGatheredKeys) {
             // Looked up once into a flat list, a key costs one load at each
@@ -278,10 +328,11 @@ std::vector<DiffStep> diff_keys(const SideKeys& a, const SideKeys& b, DiffAlgori
             for (std::size_t k = 0; k < na; ++k) ia[k] = interner.intern(keys[k]);
             for (std::size_t k = 0; k < nb; ++k) ib[k] = interner.intern(keys[na + k]);
         } else {
-            interner.intern_all(SideKeys::Iterator{&a, pre}, na, ia.data());
-            interner.intern_all(SideKeys::Iterator{&b, pre}, nb, ib.data());
+            SideKeys::Reader ra(a, pre);
+            interner.intern_stream(na, [&] { return ra.next(); }, ia.data());
+            intern_following(a, pre, ia, b, interner, ib);
         }
-        for (DiffStep s : diff_ids(ia, ib, algorithm, deadline)) {
+        for (DiffStep s : diff_ids(ia, ib, algorithm, deadline, nullptr, line_options(interner))) {
             s.old_index += pre;
             s.new_index += pre;
             steps.push_back(s);

@@ -181,6 +181,53 @@ Result<DecodedText> decode_text(Bytes&& bytes) {
 
 LineList split_lines(std::string_view text) { return lines_of(std::string(text)); }
 
+namespace {
+
+// A text file's bytes, read into memory that is not cleared first: the read
+// writes every byte anyway.
+struct TextBytes {
+    std::shared_ptr<char[]> bytes;
+    std::size_t size = 0;
+    FileMeta meta;
+};
+
+// read_file_limited_with_meta, into TextBytes.
+Result<TextBytes> read_text_bytes(const std::string& path, std::uint64_t cap) {
+    auto file = InputFile::open(path);
+    if (!file) {
+        if (file.error().kind == IoErrorKind::IsADirectory)
+            return make_err(fmt::format("{} é uma pasta, não um arquivo", path));
+        return make_err(open_error(path, file.error()));
+    }
+    TextBytes out;
+    out.meta = file->meta();
+    if (out.meta.size > cap) return make_err(too_large(path, cap));
+    // Room for the whole file plus one byte, so the end (or growth past the
+    // cap) is seen without growing.
+    const std::uint64_t want = cap == UINT64_MAX ? cap : cap + 1;
+    std::size_t room = static_cast<std::size_t>(out.meta.size + 1);
+    out.bytes.reset(new char[room]);
+    std::size_t got = 0;
+    while (got < want) {
+        if (got == room) {
+            const std::uint64_t grow = room < 65536 ? 65536 : room;
+            room = static_cast<std::size_t>(got + grow < want ? got + grow : want);
+            std::shared_ptr<char[]> bigger(new char[room]);
+            std::memcpy(bigger.get(), out.bytes.get(), got);
+            out.bytes = std::move(bigger);
+        }
+        auto n = file->read(out.bytes.get() + got, room - got);
+        if (!n) return make_err(open_error(path, n.error()));
+        if (*n == 0) break;
+        got += *n;
+    }
+    if (got > cap) return make_err(too_large(path, cap));
+    out.size = got;
+    return out;
+}
+
+}  // namespace
+
 std::string join_lines(const LineList& lines) {
     std::string out;
     out.reserve(lines.text_size());
@@ -191,9 +238,9 @@ std::string join_lines(const LineList& lines) {
 Result<TextDocument> load_text_document(const std::string& path) {
     TextDocument doc;
     if (path.empty()) return doc;
-    auto content = read_file_limited_with_meta(path, kTextCap);
+    auto content = read_text_bytes(path, kTextCap);
     if (!content) return make_err(std::move(content).error());
-    auto decoded = decode_text(std::move(content->bytes));
+    auto decoded = decode_owned(std::string_view(content->bytes.get(), content->size), content->bytes);
     if (!decoded) return make_err(std::move(decoded).error());
     doc.path = path;
     doc.lines = std::move(decoded->lines);

@@ -1,5 +1,9 @@
 #include "engine/utf8.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace miravel {
 
 namespace {
@@ -61,7 +65,16 @@ std::size_t invalid_subpart_length(const std::uint8_t* p, std::size_t n) {
 bool is_valid_utf8(const std::uint8_t* data, std::size_t size) {
     std::size_t i = 0;
     while (i < size) {
-        // ASCII fast path, eight bytes at a time.
+        // ASCII fast path, 64 bytes at a time, then eight.
+#if defined(__SSE2__)
+        while (i + 64 <= size) {
+            const auto* p = reinterpret_cast<const __m128i*>(data + i);
+            const __m128i any = _mm_or_si128(_mm_or_si128(_mm_loadu_si128(p), _mm_loadu_si128(p + 1)),
+                                             _mm_or_si128(_mm_loadu_si128(p + 2), _mm_loadu_si128(p + 3)));
+            if (_mm_movemask_epi8(any) != 0) break;
+            i += 64;
+        }
+#endif
         while (i + 8 <= size) {
             std::uint64_t w;
             __builtin_memcpy(&w, data + i, 8);

@@ -119,6 +119,12 @@ TEST(LineList, RandomEditsMatchAVectorAndCopiesStayAsTheyWere) {
             ref_replace(ref, at, at, part);
         }
         expect_same(list, ref);
+        if (round % 10 == 0 && !ref.empty()) {
+            // Reading on from any line crosses the pieces as indexing does.
+            const std::size_t from = pick(ref.size() - 1);
+            LineList::Reader reader(list, from);
+            for (std::size_t i = from; i < ref.size(); ++i) ASSERT_EQ(reader.next(), TextLineView(ref[i])) << i;
+        }
         if (round % 40 == 0) copies.emplace_back(list, ref);
     }
     for (const auto& [copy, was] : copies) expect_same(copy, was);

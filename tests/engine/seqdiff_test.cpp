@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <functional>
 #include <random>
 #include <string>
 #include <string_view>
@@ -63,11 +64,12 @@ TEST(SeqDiff, MyersFindsAShortestScript) {
 }
 
 TEST(SeqDiff, PatienceAnchorsOnUniqueItems) {
-    // Myers may pair the two z's; Patience keeps the unique A together.
+    // Myers may pair the two z's; Patience keeps the unique A together (and
+    // the inserted z slides down past the equal one).
     Ids a = ids("zAz"), b = ids("Azz");
     using S = DiffStep;
-    std::vector<DiffStep> want = {S{DiffOp::Delete, 0, 1, 0, 0}, S{DiffOp::Equal, 1, 1, 0, 1},
-                                  S{DiffOp::Insert, 2, 0, 1, 1}, S{DiffOp::Equal, 2, 1, 2, 1}};
+    std::vector<DiffStep> want = {S{DiffOp::Delete, 0, 1, 0, 0}, S{DiffOp::Equal, 1, 2, 0, 2},
+                                  S{DiffOp::Insert, 3, 0, 2, 1}};
     EXPECT_EQ(run(a, b, DiffAlgorithm::Patience, later()), want);
 
     // Unique lines out of order: the longest increasing run of them is kept.
@@ -164,9 +166,36 @@ TEST(SeqDiff, DeadlinePassingMidwayStillCoversEverything) {
     }
 }
 
+// Unrelated runs over three kinds of item, as a stretch of code rewritten
+// where blank lines and closing braces recur: a few hundred edits, cheap to
+// find exactly, where a search cut at its cost bound (no exact work allowed)
+// splits off a longer script.
+TEST(SeqDiff, MyersIsShortestWhereTheExactSearchIsCheap) {
+    std::mt19937 rng(2);
+    Ids a(450), b(450);
+    for (auto& x : a) x = rng() % 3;
+    for (auto& x : b) x = rng() % 3;
+    const std::size_t shortest = a.size() + b.size() - 2 * lcs_length(a, b);
+
+    DiffOptions bound_at_once;
+    bound_at_once.exact_work = 0;
+    DiffReport cut;
+    const std::size_t cut_cost = check_steps(a, b, diff_ids(a, b, DiffAlgorithm::Myers, later(), &cut, bound_at_once));
+    EXPECT_GT(cut.bounded_splits, 0u);
+    EXPECT_GT(cut_cost, shortest);
+
+    DiffReport report;
+    EXPECT_EQ(check_steps(a, b, diff_ids(a, b, DiffAlgorithm::Myers, later(), &report)), shortest);
+    EXPECT_EQ(report.bounded_splits, 0u);
+    EXPECT_FALSE(report.deadline_hit);
+    EXPECT_LT(report.search_work, kDiffExactWork);
+}
+
 // Inputs that make an unbounded search explore nearly every diagonal. The
 // cost bound must end them with a valid script close to a shortest one (the
-// quadratic LCS is the reference), without relying on the deadline.
+// quadratic LCS is the reference), without relying on the deadline. These
+// are small enough to diff exactly within the exact work, so they are run
+// with none, as much larger ones would be once it is spent.
 TEST(SeqDiff, PathologicalInputsEndCloseToShortestWithoutTheDeadline) {
     Generator g(2026);
     struct Case {
@@ -211,7 +240,9 @@ TEST(SeqDiff, PathologicalInputsEndCloseToShortestWithoutTheDeadline) {
         for (DiffAlgorithm algo : kBoth) {
             SCOPED_TRACE(testing::Message() << c.name << " algo " << int(algo));
             DiffReport report;
-            const auto steps = diff_ids(c.a, c.b, algo, later(), &report);
+            DiffOptions options;
+            options.exact_work = 0;
+            const auto steps = diff_ids(c.a, c.b, algo, later(), &report, options);
             const std::size_t cost = check_steps(c.a, c.b, steps);
             EXPECT_FALSE(report.deadline_hit);
             EXPECT_GE(cost, shortest);
@@ -277,6 +308,100 @@ TEST(SeqDiff, BytesAndGenericItems) {
     EXPECT_EQ(rs, want);
 }
 
+// Flags in, flags out: '.' is the blank item where blank items count.
+TEST(CompactChanges, RunsSlideToJoinOrToEndOnABlank) {
+    struct Case {
+        const char* name;
+        std::string a, b;
+        std::string fa, fb;          // as diffed
+        std::string want_a, want_b;  // after sliding
+        bool blanks;
+    } cases[] = {
+        {"a deleted blank joins the inserted line after the blank it equals", "x..y", "x.ty", "0100", "0010", "0010",
+         "0010", false},
+        {"a run slides over its equal to join the next run", "ABBCD", "ABD", "01010", "000", "00110", "000", false},
+        {"with nothing to join it goes as far down as it can", "xaay", "xay", "0100", "000", "0010", "000", false},
+        {"it ends on a blank line rather than lowest", "x.zy", "x.z.zy", "0000", "011000", "0000", "001100", true},
+        {"without blanks it goes lowest", "x.zy", "x.z.zy", "0000", "011000", "0000", "000110", false},
+        {"joining the other side beats ending on a blank", "x..y", "x.ty", "0100", "0010", "0010", "0010", true},
+        {"a run that cannot slide stays", "abc", "axc", "010", "010", "010", "010", true},
+    };
+    const auto flags = [](const std::string& f) {
+        std::vector<std::uint8_t> out;
+        for (char c : f) out.push_back(c == '1');
+        return out;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Ids a = ids(c.a), b = ids(c.b);
+        std::vector<std::uint8_t> fa = flags(c.fa), fb = flags(c.fb);
+        const auto changes = [](const std::vector<std::uint8_t>& f) { return std::count(f.begin(), f.end(), 1); };
+        const auto before_a = changes(fa), before_b = changes(fb);
+        std::function<bool(std::uint32_t)> blank;
+        if (c.blanks) blank = [](std::uint32_t id) { return id == '.'; };
+        compact_changes(a, b, fa, fb, blank);
+        EXPECT_EQ(fa, flags(c.want_a));
+        EXPECT_EQ(fb, flags(c.want_b));
+        EXPECT_EQ(changes(fa), before_a);
+        EXPECT_EQ(changes(fb), before_b);
+        check_steps(a, b, steps_from_flags(fa, fb));
+    }
+}
+
+TEST(CompactChanges, DiffsComeOutCompactedAndAsShort) {
+    // Myers matches the first blank with the blank, leaving two hunks before
+    // sliding.
+    const Ids a = ids("x..y"), b = ids("x.ty");
+    using S = DiffStep;
+    const std::vector<DiffStep> want = {S{DiffOp::Equal, 0, 2, 0, 2}, S{DiffOp::Replace, 2, 1, 2, 1},
+                                        S{DiffOp::Equal, 3, 1, 3, 1}};
+    for (DiffAlgorithm algo : kBoth) EXPECT_EQ(run(a, b, algo, later()), want) << int(algo);
+
+    // Random pairs over few symbols: sliding keeps every script valid, as
+    // short, and never leaves a run that could still join its neighbour.
+    Generator g(404);
+    for (int round = 0; round < 300; ++round) {
+        const std::uint32_t alphabet = 1 + g.pick(4);
+        Ids x = g.random(g.pick(60), alphabet);
+        Ids y = g.edited(x, alphabet, g.pick(10));
+        SCOPED_TRACE(testing::Message() << "round " << round);
+        const std::size_t shortest = x.size() + y.size() - 2 * lcs_length(x, y);
+        const auto steps = run(x, y, DiffAlgorithm::Myers, later());
+        EXPECT_EQ(check_steps(x, y, steps), shortest);
+        // A one-sided run [from, to) could cross the `len` equal items after
+        // it (or before it) when each item it would take equals the one it
+        // would leave.
+        const auto crosses_down = [](const Ids& v, std::size_t from, std::size_t to, std::size_t len) {
+            for (std::size_t k = 0; k < len; ++k)
+                if (v[from + k] != v[to + k]) return false;
+            return true;
+        };
+        const auto crosses_up = [](const Ids& v, std::size_t from, std::size_t to, std::size_t len) {
+            for (std::size_t k = 1; k <= len; ++k)
+                if (v[from - k] != v[to - k]) return false;
+            return true;
+        };
+        for (std::size_t s = 1; s + 1 < steps.size(); ++s) {
+            if (steps[s].op != DiffOp::Equal) continue;
+            const DiffStep& before = steps[s - 1];
+            const DiffStep& after = steps[s + 1];
+            const std::size_t len = steps[s].old_len;
+            if (before.op == DiffOp::Delete) {
+                EXPECT_FALSE(crosses_down(x, before.old_index, after.old_index - len, len)) << "step " << s;
+            }
+            if (before.op == DiffOp::Insert) {
+                EXPECT_FALSE(crosses_down(y, before.new_index, after.new_index - len, len)) << "step " << s;
+            }
+            if (after.op == DiffOp::Delete) {
+                EXPECT_FALSE(crosses_up(x, after.old_index, after.old_index + after.old_len, len)) << "step " << s;
+            }
+            if (after.op == DiffOp::Insert) {
+                EXPECT_FALSE(crosses_up(y, after.new_index, after.new_index + after.new_len, len)) << "step " << s;
+            }
+        }
+    }
+}
+
 TEST(Interner, DenseIdsInOrderOfFirstSight) {
     Interner<std::string> in(2);
     std::vector<std::uint32_t> got;
@@ -284,6 +409,27 @@ TEST(Interner, DenseIdsInOrderOfFirstSight) {
     EXPECT_EQ(in.size(), 3000u);
     for (int i = 0; i < 5000; ++i) ASSERT_EQ(got[i], static_cast<std::uint32_t>(i % 3000));
     EXPECT_EQ(in.key(1234), "k1234");
+
+    // Streamed views, through the growths that the share of distinct keys
+    // steers: mostly distinct keys at first, then mostly repeats.
+    std::vector<std::string> texts;
+    for (int i = 0; i < 200000; ++i) texts.push_back(fmt::format("k{}", i < 50000 ? i : (i * 7) % 60000));
+    Interner<std::string_view> views(texts.size());
+    std::vector<std::uint32_t> ids(texts.size());
+    std::size_t at = 0;
+    views.intern_stream(texts.size(), [&] { return std::string_view(texts[at++]); }, ids.data());
+    EXPECT_EQ(views.size(), 60000u);
+    std::vector<std::uint32_t> first(60000, UINT32_MAX);
+    std::uint32_t next = 0;
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+        ASSERT_EQ(views.key(ids[i]), texts[i]) << i;
+        const std::uint32_t k = static_cast<std::uint32_t>(std::stoul(texts[i].substr(1)));
+        if (first[k] == UINT32_MAX) {
+            first[k] = ids[i];
+            ASSERT_EQ(ids[i], next++) << i;  // in order of first sight
+        }
+        ASSERT_EQ(ids[i], first[k]) << i;
+    }
 }
 
 TEST(StepsFromFlags, InconsistentFlagsStillCoverBothSides) {

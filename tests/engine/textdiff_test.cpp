@@ -323,11 +323,93 @@ TEST(CompareTexts, PropertyRowsCoverBothSidesInOrder) {
     }
 }
 
+// Texts long enough for the comparison's own way of numbering the lines
+// (the new side guessed from the old one, then looked up): its rows pair the
+// same lines as the line diff of the keys does.
+TEST(CompareTexts, LongTextsPairTheLinesTheirKeysDiffPairs) {
+    std::mt19937 rng(7);
+    auto pick = [&](std::size_t n) { return std::uniform_int_distribution<std::size_t>(0, n - 1)(rng); };
+    const char* common[] = {"", "}", "{", "  return 0;", "end"};
+    std::vector<std::string> a;
+    for (std::size_t i = 0; i < 40000; ++i)
+        a.push_back(pick(5) == 0 ? common[pick(5)] : "line " + std::to_string(pick(30000)) + (pick(2) ? "  " : ""));
+    std::vector<std::string> b;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        switch (pick(60)) {
+            case 0: b.push_back("new " + std::to_string(i)); break;                  // replaced
+            case 1: break;                                                             // deleted
+            case 2: b.push_back(common[pick(5)]); b.push_back(a[i]); break;            // inserted
+            case 3: b.push_back(a[pick(a.size())]); break;                             // a line from elsewhere
+            case 4: if (i > 0) b.push_back(a[i - 1]); b.push_back(a[i]); break;        // repeated
+            default: b.push_back(a[i]);
+        }
+    }
+    const LineList left = LineList::from_texts(a, Lf), right = LineList::from_texts(b, Lf);
+    for (bool own_keys : {false, true}) {
+        for (bool myers : {false, true}) {
+            SCOPED_TRACE(testing::Message() << "own keys " << own_keys << " myers " << myers);
+            Importance r;
+            r.trailing_ws = !own_keys;
+            r.alignment = myers ? Alignment::Myers : Alignment::Patience;
+            std::vector<std::string> ka, kb;
+            for (const auto& t : a) ka.push_back(line_key(r, t));
+            for (const auto& t : b) kb.push_back(line_key(r, t));
+            std::vector<std::pair<std::size_t, std::size_t>> want, got;
+            for (const DiffStep& s : diff_lines(ka, kb, myers))
+                if (s.op == DiffOp::Equal)
+                    for (std::size_t k = 0; k < s.len(); ++k) want.emplace_back(s.old_index + k, s.new_index + k);
+            for (const TextRow& row : compare_texts(left, right, r))
+                if (row.kind == K::Equal || row.kind == K::Minor)
+                    if (row.left && row.right) got.emplace_back(*row.left, *row.right);
+            EXPECT_GT(want.size(), a.size() * 9 / 10);
+            EXPECT_EQ(got, want);
+        }
+    }
+}
+
 TEST(DiffLines, KeysAsStringsOrViews) {
     std::vector<std::string> a{"1", "2", "3"}, b{"1", "3", "4"};
     auto steps = diff_lines(a, b, false);
     EXPECT_EQ(test::check_steps(a, b, steps), 2u);
     EXPECT_EQ(diff_lines(a, b, true), steps);
+}
+
+TEST(DiffLines, ABlankThatBecomesTextIsOneChange) {
+    // The second of two blank lines becomes text, and a blank line goes in at
+    // the top. Long enough for Myers to set the unique lines aside first,
+    // which used to delete the first blank and insert the text after the
+    // second: two changes where one will do.
+    std::vector<std::string> a, b{""};
+    for (int i = 1; i <= 30; ++i) {
+        a.push_back("line " + std::to_string(i));
+        b.push_back("line " + std::to_string(i));
+    }
+    a.insert(a.end(), {"", "", "end"});
+    b.insert(b.end(), {"", "text", "end"});
+    using S = DiffStep;
+    const std::vector<DiffStep> want = {S{DiffOp::Insert, 0, 0, 0, 1}, S{DiffOp::Equal, 0, 31, 1, 31},
+                                        S{DiffOp::Replace, 31, 1, 32, 1}, S{DiffOp::Equal, 32, 1, 33, 1}};
+    for (bool myers : {true, false}) {
+        EXPECT_EQ(diff_lines(a, b, myers), want) << myers;
+        Importance r;
+        r.alignment = myers ? Alignment::Myers : Alignment::Patience;
+        const auto rows = compare_texts(LineList::from_texts(a, Lf), LineList::from_texts(b, Lf), r);
+        ASSERT_EQ(rows.size(), 34u);
+        EXPECT_EQ(rows[0], (TextRow{none, 0, K::Minor}));
+        EXPECT_EQ(rows[32], (TextRow{31, 32, K::Changed}));
+        for (std::size_t k = 1; k < 32; ++k) EXPECT_EQ(rows[k], (TextRow{k - 1, k, K::Equal}));
+    }
+}
+
+TEST(DiffLines, ASlidingInsertionEndsOnABlankLine) {
+    // "z" and a blank go in before the old "z": the inserted run could also
+    // be the blank and "z" after it; it ends on the blank line.
+    const std::vector<std::string> a{"x", "", "z", "y"}, b{"x", "", "z", "", "z", "y"};
+    using S = DiffStep;
+    const std::vector<DiffStep> want = {S{DiffOp::Equal, 0, 2, 0, 2}, S{DiffOp::Insert, 2, 0, 2, 2},
+                                        S{DiffOp::Equal, 2, 2, 4, 2}};
+    EXPECT_EQ(diff_lines(a, b, true), want);
+    EXPECT_EQ(diff_lines(a, b, false), want);
 }
 
 TEST(CopyBlock, ReplacesDeletesAndInserts) {
