@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Peak memory of the text comparison, whole process, beside the input size:
 # the window idle on the home tab, then two texts compared and shown
-# (screenshot mode exits once the result is on screen). Prints the memory
+# (MIRAVEL_EXIT_AFTER=result ends the process once the result is on screen). Prints the memory
 # above the idle window and its ratio to the two inputs' size.
 #   - two 40 MiB single-line texts                      goal: at most 3x
 #   - two 500,000-line and two 2,000,000-line texts     goal: at most 2.5x
@@ -27,7 +27,7 @@ for n in 500000 2000000; do
   awk '{ if (NR % 500 == 0) print "alterada " NR; else print }' "$work/$n-l.txt" >"$work/$n-r.txt"
 done
 
-peak_kb() { /usr/bin/time -f "%M" "$bin" --screenshot "$work/shot.png" "$@" 2>&1 >/dev/null | tail -n 1; }
+peak_kb() { MIRAVEL_EXIT_AFTER=result /usr/bin/time -f "%M" "$bin" "$@" 2>&1 >/dev/null | tail -n 1; }
 
 idle=$(peak_kb)
 printf "%-28s %10s %12s %8s\n" "entrada" "MB lidos" "MB a mais" "razão"

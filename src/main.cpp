@@ -3,10 +3,12 @@
 #include <vector>
 
 #include "platform/process_end.h"
+#include "platform/process_memory.h"
 #include "ui/app/cmdline.h"
 #include "ui/app/startup.h"
 
 int main(int argc, char** argv) {
+    miravel::release_large_blocks_at_once();
     std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
     miravel::CommandLine cl = miravel::parse_command_line(args);
     if (cl.outcome != miravel::CommandLine::Outcome::Run) {

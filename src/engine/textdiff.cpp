@@ -149,19 +149,29 @@ void append_key(std::string& out, const Importance& rules, std::string_view text
 // Runs of changed lines that can slide prefer to end on a blank line, as the
 // ids' keys tell.
 template <class Keys>
-DiffOptions line_options(const Keys& interner) {
+std::vector<bool> blank_ids(const Keys& interner) {
+    std::vector<bool> blank(interner.size());
+    for (std::uint32_t id = 0; id < interner.size(); ++id) blank[id] = is_blank(interner.key(id));
+    return blank;
+}
+
+DiffOptions line_options(const std::vector<bool>& blank) {
     DiffOptions options;
-    options.blank = [&interner](std::uint32_t id) { return is_blank(interner.key(id)); };
+    options.blank = [&blank](std::uint32_t id) { return blank[id]; };
     return options;
 }
 
 std::vector<DiffStep> diff_views(std::span<const std::string_view> a, std::span<const std::string_view> b,
                                  DiffAlgorithm algorithm, DiffDeadline deadline) {
-    Interner<std::string_view> interner(a.size() + b.size());
     std::vector<std::uint32_t> ia(a.size()), ib(b.size());
-    interner.intern_all(a.begin(), a.size(), ia.data());
-    interner.intern_all(b.begin(), b.size(), ib.data());
-    return diff_ids(ia, ib, algorithm, deadline, nullptr, line_options(interner));
+    std::vector<bool> blank;
+    {
+        Interner<std::string_view> interner(a.size() + b.size());
+        interner.intern_all(a.begin(), a.size(), ia.data());
+        interner.intern_all(b.begin(), b.size(), ib.data());
+        blank = blank_ids(interner);
+    }
+    return diff_ids(ia, ib, algorithm, deadline, nullptr, line_options(blank));
 }
 
 bool keys_are_texts(const Importance& rules) {
@@ -314,25 +324,31 @@ std::vector<DiffStep> diff_keys(const SideKeys& a, const SideKeys& b, DiffAlgori
         if (na > 0) steps.push_back({DiffOp::Delete, pre, na, pre, 0});
         if (nb > 0) steps.push_back({DiffOp::Insert, pre, 0, pre, nb});
     } else {
-        // Two versions of one text share most lines: about as many distinct
-        // keys as one side has lines, so the table is sized for that.
-        Interner<std::string_view, KeyHash> interner(std::max(na, nb));
         std::vector<std::uint32_t> ia(na), ib(nb);
-        if (na + nb <= kGatheredKeys) {
-            // Looked up once into a flat list, a key costs one load at each
-            // use instead of a walk through the line list's index.
-            std::vector<std::string_view> keys(na + nb);
-            for (std::size_t i = 0; i < na; ++i) keys[i] = a[pre + i];
-            for (std::size_t j = 0; j < nb; ++j) keys[na + j] = b[pre + j];
-            // A table this small stays in cache: no prefetching pass.
-            for (std::size_t k = 0; k < na; ++k) ia[k] = interner.intern(keys[k]);
-            for (std::size_t k = 0; k < nb; ++k) ib[k] = interner.intern(keys[na + k]);
-        } else {
-            SideKeys::Reader ra(a, pre);
-            interner.intern_stream(na, [&] { return ra.next(); }, ia.data());
-            intern_following(a, pre, ia, b, interner, ib);
+        // The table goes before the diff, its blank keys kept as bits: the
+        // keys and slots of millions of lines are the most a long diff holds.
+        std::vector<bool> blank;
+        {
+            // Two versions of one text share most lines: about as many distinct
+            // keys as one side has lines, so the table is sized for that.
+            Interner<std::string_view, KeyHash> interner(std::max(na, nb));
+            if (na + nb <= kGatheredKeys) {
+                // Looked up once into a flat list, a key costs one load at each
+                // use instead of a walk through the line list's index.
+                std::vector<std::string_view> keys(na + nb);
+                for (std::size_t i = 0; i < na; ++i) keys[i] = a[pre + i];
+                for (std::size_t j = 0; j < nb; ++j) keys[na + j] = b[pre + j];
+                // A table this small stays in cache: no prefetching pass.
+                for (std::size_t k = 0; k < na; ++k) ia[k] = interner.intern(keys[k]);
+                for (std::size_t k = 0; k < nb; ++k) ib[k] = interner.intern(keys[na + k]);
+            } else {
+                SideKeys::Reader ra(a, pre);
+                interner.intern_stream(na, [&] { return ra.next(); }, ia.data());
+                intern_following(a, pre, ia, b, interner, ib);
+            }
+            blank = blank_ids(interner);
         }
-        for (DiffStep s : diff_ids(ia, ib, algorithm, deadline, nullptr, line_options(interner))) {
+        for (DiffStep s : diff_ids(ia, ib, algorithm, deadline, nullptr, line_options(blank))) {
             s.old_index += pre;
             s.new_index += pre;
             steps.push_back(s);
