@@ -38,5 +38,6 @@ for case in one 500000 2000000; do
   kb=$(peak_kb "$l" "$r")
   awk -v c="$case" -v b="$bytes" -v k="$kb" -v i="$idle" 'BEGIN {
     above = (k - i) * 1024; label = (c == "one") ? "2 x 40 MiB, uma linha" : "2 x " c " linhas"
-    printf "%-28s %10.1f %12.1f %8.2f\n", label, b / 1048576, above / 1048576, above / b }'
+    goal = (c == "one") ? 3 : 2.5; verdict = (above / b <= goal) ? "ok" : "NÃO"
+    printf "%-28s %10.1f %12.1f %8.2f   meta <= %.1f: %s\n", label, b / 1048576, above / 1048576, above / b, goal, verdict }'
 done
