@@ -45,17 +45,11 @@ public:
 };
 
 struct Frame {
+    bench::BenchToolkit toolkit{ImVec2(1280, 800)};
+
     Frame() {
-        ImGui::CreateContext();
-        ImGuiIO& io = ImGui::GetIO();
-        io.IniFilename = nullptr;
-        io.DisplaySize = ImVec2(1280, 800);
-        io.DeltaTime = 1.0f / 60.0f;
-        install_fonts(1.0f);
-        apply_theme(false);
         palette = palette_for(false);
     }
-    ~Frame() { ImGui::DestroyContext(); }
 
     void run(Tab& tab) {
         ImGui::NewFrame();

@@ -112,16 +112,10 @@ FolderComparison collapsed_tree() {
 }
 
 struct Toolkit {
+    bench::BenchToolkit toolkit{ImVec2(1400, 900)};
+
     Toolkit() {
-        ImGui::CreateContext();
-        ImGuiIO& io = ImGui::GetIO();
-        io.IniFilename = nullptr;
-        io.DisplaySize = ImVec2(1400, 900);
-        io.DeltaTime = 1.0f / 60.0f;
-        install_fonts(1.0f);
-        apply_theme(false);
     }
-    ~Toolkit() { ImGui::DestroyContext(); }
 };
 
 void toolkit() { static Toolkit t; }

@@ -129,13 +129,8 @@ void BM_TableFrameLongCell(benchmark::State& state) {
         right.rows.push_back({fmt::format("{}", i), i == 0 ? cell + "!" : std::string("curto"), "RJ"});
     }
 
-    ImGuiContext* context = ImGui::CreateContext();
+    bench::BenchToolkit toolkit(ImVec2(1280, 800));
     ImGuiIO& io = ImGui::GetIO();
-    io.IniFilename = nullptr;
-    io.DisplaySize = ImVec2(1280, 800);
-    io.DeltaTime = 1.0f / 60.0f;
-    install_fonts(1.0f);
-    apply_theme(false);
     bench::BenchGui gui;
     Config config;
     std::vector<AppAction> actions;
@@ -160,7 +155,6 @@ void BM_TableFrameLongCell(benchmark::State& state) {
     frame();  // the column widths are measured once
     for (auto _ : state) frame();
     state.counters["vertices"] = ImGui::GetDrawData()->TotalVtxCount;
-    ImGui::DestroyContext(context);
 }
 
 BENCHMARK(BM_CompareByOrder)->Unit(benchmark::kMillisecond);

@@ -86,16 +86,11 @@ TextCompareView& tab500k() {
 }
 
 struct Toolkit {
+    bench::BenchToolkit toolkit{ImVec2(1180, 760)};
+
     Toolkit() {
-        ImGui::CreateContext();
-        ImGuiIO& io = ImGui::GetIO();
-        io.IniFilename = nullptr;
-        io.DisplaySize = ImVec2(1180, 760);
-        io.DeltaTime = 1.0f / 60.0f;
         // As the window's renderer: draw lists past 65,536 vertices are split.
-        io.BackendFlags |= ImGuiBackendFlags_RendererHasVtxOffset;
-        install_fonts(1.0f);
-        apply_theme(false);
+        ImGui::GetIO().BackendFlags |= ImGuiBackendFlags_RendererHasVtxOffset;
     }
 };
 

@@ -37,14 +37,9 @@ const int kLines = [] {
 using bench::BenchGui;
 
 struct World {
+    bench::BenchToolkit toolkit{ImVec2(1400, 900)};
+
     World() {
-        ImGui::CreateContext();
-        ImGuiIO& io = ImGui::GetIO();
-        io.IniFilename = nullptr;
-        io.DisplaySize = ImVec2(1400, 900);
-        io.DeltaTime = 1.0f / 60.0f;
-        install_fonts(1.0f);
-        apply_theme(false);
         palette = palette_for(false);
         dir = std::filesystem::temp_directory_path() / fmt::format("miravel-merge-bench-{}", ::getpid());
         std::filesystem::create_directories(dir);
@@ -73,7 +68,6 @@ struct World {
         std::ofstream(dir / "dir.txt", std::ios::binary) << right;
     }
     ~World() {
-        ImGui::DestroyContext();
         std::error_code ec;
         std::filesystem::remove_all(dir, ec);
     }

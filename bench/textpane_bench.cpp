@@ -14,6 +14,7 @@
 
 #include "summary_reporter.h"
 #include "ui/core/theme.h"
+#include "bench_gui.h"
 #include "ui/widgets/text_pane.h"
 #include "ui/widgets/virtual_list.h"
 
@@ -24,17 +25,11 @@ using namespace miravel;
 constexpr std::uint64_t kRows = 10'000'000;
 
 struct Frame {
+    bench::BenchToolkit toolkit{ImVec2(1400, 900)};
+
     Frame() {
-        ImGui::CreateContext();
-        ImGuiIO& io = ImGui::GetIO();
-        io.IniFilename = nullptr;
-        io.DisplaySize = ImVec2(1400, 900);
-        io.DeltaTime = 1.0f / 60.0f;
-        install_fonts(1.0f);
-        apply_theme(false);
         palette = palette_for(false);
     }
-    ~Frame() { ImGui::DestroyContext(); }
 
     void run(VirtualListState& list) {
         ImGui::NewFrame();
