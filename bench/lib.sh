@@ -31,3 +31,27 @@ bench_workspace() {  # prefix
   for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.05; done
   export DISPLAY=":$(cat "$work/display")"
 }
+
+# "shown ended": milliseconds from the start of the command to the moment its
+# "presented" line arrives (the frame asked for by MIRAVEL_EXIT_AFTER is on
+# screen) and to its end. A fresh settings folder each time, so that every run
+# starts alike.
+bench_presented_ms() {  # first-frame|result, command...
+  local when="$1"; shift
+  rm -rf "$work/cfg"
+  local start=$EPOCHREALTIME
+  MIRAVEL_CONFIG_DIR="$work/cfg" MIRAVEL_EXIT_AFTER="$when" "$@" 2>"$work/err" | {
+    IFS= read -r line || line=""
+    shown=$EPOCHREALTIME
+    cat >/dev/null
+    ended=$EPOCHREALTIME
+    if [ "$line" != presented ]; then
+      echo "falhou: $* ($(cat "$work/err"))" >&2
+      exit 1
+    fi
+    awk -v a="$start" -v b="$shown" -v c="$ended" 'BEGIN { printf "%.2f %.2f\n", (b - a) * 1000, (c - a) * 1000 }'
+  }
+}
+
+# The median of the numbers on standard input, one a line.
+bench_median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }

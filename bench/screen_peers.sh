@@ -59,23 +59,8 @@ whole_ms() {
   fi
   awk -v a="$start" -v b="$end" 'BEGIN { printf "%.2f\n", (b - a) * 1000 }'
 }
-# "shown ended": milliseconds to the "presented" line and to the end.
-screen_ms() {
-  rm -rf "$work/cfg"
-  local start=$EPOCHREALTIME
-  MIRAVEL_CONFIG_DIR="$work/cfg" MIRAVEL_EXIT_AFTER=result "$miravel" "$@" 2>"$work/err" | {
-    IFS= read -r line || line=""
-    shown=$EPOCHREALTIME
-    cat >/dev/null
-    ended=$EPOCHREALTIME
-    if [ "$line" != presented ]; then
-      echo "falhou: miravel $* ($(cat "$work/err"))" >&2
-      exit 1
-    fi
-    awk -v a="$start" -v b="$shown" -v c="$ended" 'BEGIN { printf "%.2f %.2f\n", (b - a) * 1000, (c - a) * 1000 }'
-  }
-}
-median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+screen_ms() { bench_presented_ms result "$miravel" "$@"; }
+median() { bench_median; }
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
 
 summary=()

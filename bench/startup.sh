@@ -23,25 +23,8 @@ bench_workspace miravel-startup
 printf 'um\ndois\ntrês\n' >"$work/a.txt"
 printf 'um\nquatro\ntrês\n' >"$work/b.txt"
 
-# One run: "shown ended", milliseconds from the start of the process to the
-# moment its "presented" line arrives (the frame is on screen) and to its end.
-# A fresh settings folder each time, so that every run starts alike.
-run_once() {
-  rm -rf "$work/cfg"
-  local start=$EPOCHREALTIME
-  MIRAVEL_CONFIG_DIR="$work/cfg" MIRAVEL_EXIT_AFTER=first-frame "$@" 2>"$work/err" | {
-    IFS= read -r line || line=""
-    shown=$EPOCHREALTIME
-    cat >/dev/null
-    ended=$EPOCHREALTIME
-    if [ "$line" != presented ]; then
-      echo "falhou: $* ($(cat "$work/err"))" >&2
-      exit 1
-    fi
-    awk -v a="$start" -v b="$shown" -v c="$ended" 'BEGIN { printf "%.2f %.2f\n", (b - a) * 1000, (c - a) * 1000 }'
-  }
-}
-median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+run_once() { bench_presented_ms first-frame "$@"; }
+median() { bench_median; }
 
 # One untimed round first: the files are in the page cache for every timed run.
 run_once "$bare" >/dev/null

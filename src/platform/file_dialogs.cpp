@@ -1,9 +1,10 @@
 #include "platform/file_dialogs.h"
 
-#include <dlfcn.h>
 #include <gtk/gtk.h>
 
 #include <clocale>
+
+#include "platform/shared_library.h"
 
 namespace miravel {
 
@@ -26,34 +27,29 @@ struct Gtk {
     decltype(&gtk_widget_destroy) widget_destroy = nullptr;
     decltype(&g_free) free = nullptr;
 
-    bool load(void* lib) {
-        bool ok = true;
-        auto sym = [&](auto& fn, const char* name) {
-            fn = reinterpret_cast<std::remove_reference_t<decltype(fn)>>(dlsym(lib, name));
-            ok = ok && fn != nullptr;
-        };
-        sym(disable_setlocale, "gtk_disable_setlocale");
-        sym(init_check, "gtk_init_check");
-        sym(events_pending, "gtk_events_pending");
-        sym(main_iteration, "gtk_main_iteration");
-        sym(dialog_new, "gtk_file_chooser_dialog_new");
-        sym(set_local_only, "gtk_file_chooser_set_local_only");
-        sym(set_current_folder, "gtk_file_chooser_set_current_folder");
-        sym(set_do_overwrite_confirmation, "gtk_file_chooser_set_do_overwrite_confirmation");
-        sym(set_current_name, "gtk_file_chooser_set_current_name");
-        sym(get_filename, "gtk_file_chooser_get_filename");
-        sym(dialog_run, "gtk_dialog_run");
-        sym(widget_destroy, "gtk_widget_destroy");
-        sym(free, "g_free");
-        return ok;
+    bool load(SharedLibrary& lib) {
+        lib.bind(disable_setlocale, "gtk_disable_setlocale");
+        lib.bind(init_check, "gtk_init_check");
+        lib.bind(events_pending, "gtk_events_pending");
+        lib.bind(main_iteration, "gtk_main_iteration");
+        lib.bind(dialog_new, "gtk_file_chooser_dialog_new");
+        lib.bind(set_local_only, "gtk_file_chooser_set_local_only");
+        lib.bind(set_current_folder, "gtk_file_chooser_set_current_folder");
+        lib.bind(set_do_overwrite_confirmation, "gtk_file_chooser_set_do_overwrite_confirmation");
+        lib.bind(set_current_name, "gtk_file_chooser_set_current_name");
+        lib.bind(get_filename, "gtk_file_chooser_get_filename");
+        lib.bind(dialog_run, "gtk_dialog_run");
+        lib.bind(widget_destroy, "gtk_widget_destroy");
+        lib.bind(free, "g_free");
+        return lib.complete();
     }
 };
 
 const Gtk* gtk_ready() {
     static const Gtk* ready = []() -> const Gtk* {
         static Gtk gtk;
-        void* lib = dlopen("libgtk-3.so.0", RTLD_LAZY | RTLD_LOCAL);
-        if (!lib || !gtk.load(lib)) return nullptr;
+        SharedLibrary lib("libgtk-3.so.0");
+        if (!gtk.load(lib)) return nullptr;
         // GTK would otherwise switch LC_NUMERIC and every number formatted
         // afterwards could get a decimal comma.
         // Only the message language follows the user's environment.

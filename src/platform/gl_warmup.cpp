@@ -1,13 +1,13 @@
 #include "platform/gl_warmup.h"
 
-#include <dlfcn.h>
-
 #include <condition_variable>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
 #include <system_error>
 #include <thread>
+
+#include "platform/shared_library.h"
 
 namespace miravel {
 
@@ -39,15 +39,20 @@ struct OpenGlWarmup::Shared {
 
 void OpenGlWarmup::start() {
     if (shared_ || !window_on_x11()) return;
-    void* x11 = dlopen("libX11.so.6", RTLD_LAZY | RTLD_LOCAL);
-    void* gl = x11 ? dlopen("libGL.so.1", RTLD_LAZY | RTLD_LOCAL) : nullptr;
-    if (!gl) return;
-    auto init_threads = reinterpret_cast<InitThreads>(dlsym(x11, "XInitThreads"));
-    auto open_display = reinterpret_cast<OpenDisplay>(dlsym(x11, "XOpenDisplay"));
-    auto close_display = reinterpret_cast<CloseDisplay>(dlsym(x11, "XCloseDisplay"));
-    auto default_screen = reinterpret_cast<DefaultScreen>(dlsym(x11, "XDefaultScreen"));
-    auto query = reinterpret_cast<QueryExtensions>(dlsym(gl, "glXQueryExtensionsString"));
-    if (!init_threads || !open_display || !close_display || !default_screen || !query) return;
+    SharedLibrary x11("libX11.so.6");
+    if (!x11.opened()) return;
+    SharedLibrary gl("libGL.so.1");
+    InitThreads init_threads;
+    OpenDisplay open_display;
+    CloseDisplay close_display;
+    DefaultScreen default_screen;
+    QueryExtensions query;
+    x11.bind(init_threads, "XInitThreads");
+    x11.bind(open_display, "XOpenDisplay");
+    x11.bind(close_display, "XCloseDisplay");
+    x11.bind(default_screen, "XDefaultScreen");
+    gl.bind(query, "glXQueryExtensionsString");
+    if (!x11.complete() || !gl.complete()) return;
     // Two threads will use Xlib: it must know before either does.
     if (!init_threads()) return;
 

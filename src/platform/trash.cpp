@@ -1,8 +1,9 @@
 #include "platform/trash.h"
 
-#include <dlfcn.h>
 #include <fmt/format.h>
 #include <gio/gio.h>
+
+#include "platform/shared_library.h"
 
 namespace miravel {
 
@@ -21,23 +22,15 @@ struct Gio {
 // Thread-safe: trash operations run on workers.
 const Result<Gio>& gio() {
     static const Result<Gio> loaded = []() -> Result<Gio> {
-        void* lib = dlopen("libgio-2.0.so.0", RTLD_LAZY | RTLD_LOCAL);
-        if (!lib) {
-            const char* why = dlerror();
-            return make_err(fmt::format("a biblioteca GIO não pôde ser carregada: {}", why ? why : "?"));
-        }
+        SharedLibrary lib("libgio-2.0.so.0");
+        if (!lib.opened()) return make_err(fmt::format("a biblioteca GIO não pôde ser carregada: {}", lib.error()));
         Gio g;
-        bool ok = true;
-        auto sym = [&](auto& fn, const char* name) {
-            fn = reinterpret_cast<std::remove_reference_t<decltype(fn)>>(dlsym(lib, name));
-            ok = ok && fn != nullptr;
-        };
-        sym(g.vfs_get_local, "g_vfs_get_local");
-        sym(g.vfs_get_file_for_path, "g_vfs_get_file_for_path");
-        sym(g.file_trash, "g_file_trash");
-        sym(g.object_unref, "g_object_unref");
-        sym(g.error_free, "g_error_free");
-        if (!ok) return make_err(std::string("a biblioteca GIO carregada não tem as funções da Lixeira"));
+        lib.bind(g.vfs_get_local, "g_vfs_get_local");
+        lib.bind(g.vfs_get_file_for_path, "g_vfs_get_file_for_path");
+        lib.bind(g.file_trash, "g_file_trash");
+        lib.bind(g.object_unref, "g_object_unref");
+        lib.bind(g.error_free, "g_error_free");
+        if (!lib.complete()) return make_err(std::string("a biblioteca GIO carregada não tem as funções da Lixeira"));
         return g;
     }();
     return loaded;
