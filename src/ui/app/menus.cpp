@@ -9,6 +9,7 @@
 #include "ui/core/keyboard_focus.h"
 #include "ui/core/sessions.h"
 #include "ui/core/theme.h"
+#include "ui/widgets/widget_paint.h"
 
 namespace miravel {
 
@@ -121,7 +122,7 @@ void theme_toggle(App& app, const Palette& palette, ImVec2 top_right) {
     dl->AddText(font, font->FontSize * ImGui::GetIO().FontGlobalScale,
                 ImVec2(min.x + 31.0f, c.y - text.y * 0.5f), palette.u32(slot::kText), label);
 
-    if (hovered && hover_is_pointer()) ImGui::SetTooltip("Alternar o tema (Ctrl+Shift+D)");
+    if (hovered) hover_text("Alternar o tema (Ctrl+Shift+D)");
     if (clicked) {
         app.config().dark = !app.config().dark;
         app.save_config();

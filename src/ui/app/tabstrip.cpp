@@ -27,13 +27,6 @@ float text_width(const std::string& text) {
     return w;
 }
 
-void tooltip(const std::string& text) {
-    if (!hover_is_pointer()) return;
-    ImGui::BeginTooltip();
-    ImGui::TextUnformatted(text.data(), text.data() + text.size());
-    ImGui::EndTooltip();
-}
-
 }  // namespace
 
 std::string shown_tab_title(const std::string& title) {
@@ -148,7 +141,7 @@ void tab_strip(const std::vector<StripTab>& strip, const StripLayout& layout, Im
             const ImU32 cross = palette.u32(with_background ? 7 : 8);
             dl->AddLine(ImVec2(cc.x - 4, cc.y - 4), ImVec2(cc.x + 4, cc.y + 4), cross, 1.8f);
             dl->AddLine(ImVec2(cc.x - 4, cc.y + 4), ImVec2(cc.x + 4, cc.y - 4), cross, 1.8f);
-            if (close_hovered) tooltip("Fechar aba (Ctrl+W)");
+            if (close_hovered) hover_text("Fechar aba (Ctrl+W)");
         }
 
         if (close_clicked)
@@ -157,7 +150,7 @@ void tab_strip(const std::vector<StripTab>& strip, const StripLayout& layout, Im
             close_request = i;
         else if (clicked)
             active = i;
-        if (tab_hovered) tooltip(t.title);
+        if (tab_hovered) hover_text(t.title);
         ImGui::PopID();
     }
 }

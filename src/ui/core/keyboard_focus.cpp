@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <optional>
+#include <unordered_set>
 #include <vector>
 
 #include "ui/core/modal_dialog.h"
@@ -27,6 +28,7 @@ struct Stop {
 struct FocusOrder {
     ImGuiContext* context = nullptr;
     std::vector<Stop> drawing;
+    std::unordered_set<ImGuiID> drawn;  // the ids in `drawing`
     std::vector<Stop> previous;
     // The item the user last focused, clicked or edited. The toolkit also
     // puts a hidden focus on the first item of a window it opens; Tab does
@@ -51,7 +53,7 @@ void add_stop(ImGuiID id, const ImRect& rect, ImGuiItemFlags flags, ImGuiID grou
     // Popups (menus, drop-down lists) keep the toolkit's own keys.
     if (window->RootWindow->Flags & (ImGuiWindowFlags_Popup | ImGuiWindowFlags_Tooltip)) return;
     auto& stops = order().drawing;
-    if (std::any_of(stops.begin(), stops.end(), [&](const Stop& s) { return s.id == id; })) return;
+    if (!order().drawn.insert(id).second) return;
     Stop s;
     s.id = id;
     s.window = window;
@@ -62,11 +64,6 @@ void add_stop(ImGuiID id, const ImRect& rect, ImGuiItemFlags flags, ImGuiID grou
     s.preferred = preferred;
     s.text_field = (flags & ImGuiItemFlags_Inputable) != 0;
     stops.push_back(s);
-}
-
-bool text_field_active() {
-    const ImGuiID active = ImGui::GetActiveID();
-    return active != 0 && ImGui::GetInputTextState(active) != nullptr;
 }
 
 // The stops Tab may reach now: inside the topmost dialog when one is open.
@@ -162,6 +159,11 @@ bool any_press(const KeyQueue& keys, bool (*match)(const KeyPress&)) {
 
 }  // namespace
 
+bool text_field_active() {
+    const ImGuiID active = ImGui::GetActiveID();
+    return active != 0 && ImGui::GetInputTextState(active) != nullptr;
+}
+
 void focus_stop(ImGuiID group, bool preferred) {
     const ImGuiContext& g = *GImGui;
     add_stop(g.LastItemData.ID, g.LastItemData.Rect, g.LastItemData.InFlags, group, preferred);
@@ -238,8 +240,10 @@ void keyboard_focus_end_frame() {
         io.ConfigFlags &= ~ImGuiConfigFlags_NavEnableKeyboard;
     FocusOrder& o = order();
     if (g.ActiveId != 0) o.last_used = g.ActiveId;
-    o.previous = std::move(o.drawing);
+    // Swapped, so that both lists keep their room from frame to frame.
+    std::swap(o.previous, o.drawing);
     o.drawing.clear();
+    o.drawn.clear();
 }
 
 }  // namespace miravel

@@ -36,6 +36,8 @@ void take_keyboard_focus();
 void give_up_keyboard_focus();
 // Any popup of the toolkit is open (a menu, a row menu, a drop-down list).
 bool any_popup_open();
+// Whether a text field is being edited now.
+bool text_field_active();
 // Whether the toolkit's hovered state comes from the pointer: while the
 // keyboard moves a shown focus, the toolkit reports the focused item as the
 // hovered one until the pointer moves again.

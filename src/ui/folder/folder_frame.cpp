@@ -137,10 +137,8 @@ void folder_header(const Palette& palette, const FolderColumns& c, ImVec2 min, f
     }
 }
 
-bool popup_open() { return ImGui::IsPopupOpen(nullptr, ImGuiPopupFlags_AnyPopupId); }
-
 void folder_keys(FolderView& tab, GuiContext& gui, const ViewContext& ctx) {
-    if (tab.pending || tab.edited_rules || tab.file_job || popup_open()) return;
+    if (tab.pending || tab.edited_rules || tab.file_job) return;
     const Modifiers none{};
     const Modifiers ctrl{true, false, false};
     auto key = [&](Key k, Modifiers m) { return shortcut_pressed(ctx, gui, m, k); };

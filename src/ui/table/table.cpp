@@ -167,7 +167,6 @@ void table_options(TableView& tab, const Palette& palette, bool& reload, bool& r
     ImGui::TextUnformatted("Coluna-chave:");
     ImGui::SameLine();
     const std::string preview = table_key_label(tab);
-    ImFont* font = font_of(FontFamily::Proportional, 13.0f);  // names are painted only as far as they show
     const ImVec2 at = ImGui::GetCursorScreenPos();
     const float combo_width = 180.0f;
     ImGui::SetNextItemWidth(combo_width);
@@ -191,7 +190,7 @@ void table_options(TableView& tab, const Palette& palette, bool& reload, bool& r
                 }
                 const ImVec2 item_max = ImGui::GetItemRectMax();
                 cell_text(ImGui::GetWindowDrawList(), ImVec2(item.x - 4.0f, item.y),
-                          ImVec2(item.x + item_w, item_max.y), text_within(names.name(i, scratch), font, 13.0f, item_w),
+                          ImVec2(item.x + item_w, item_max.y), names.name(i, scratch),
                           FontFamily::Proportional, 13.0f, palette[slot::kText], false);
                 ImGui::PopID();
             }
@@ -201,7 +200,7 @@ void table_options(TableView& tab, const Palette& palette, bool& reload, bool& r
     const float frame_h = ImGui::GetFrameHeight();
     cell_text(ImGui::GetWindowDrawList(), ImVec2(at.x + 2.0f, at.y),
               ImVec2(at.x + std::max(combo_width - frame_h, 1.0f), at.y + frame_h),
-              text_within(preview, font, 13.0f, combo_width), FontFamily::Proportional, 13.0f,
+              preview, FontFamily::Proportional, 13.0f,
               palette[slot::kText], false);
     ImGui::EndGroup();
 }

@@ -259,7 +259,8 @@ void textcmp_swap_sides(TextCompareView& tab) {
 }
 
 void textcmp_undo(TextCompareView& tab) {
-    if (tab.undo.empty()) return;
+    // After a failed load the documents kept are out of view: nothing undoes them.
+    if (!tab.loaded || tab.undo.empty()) return;
     TextSnapshot popped = std::move(tab.undo.back());
     tab.undo.pop_back();
     tab.redo.push_back(snapshot_of(tab));
@@ -267,7 +268,7 @@ void textcmp_undo(TextCompareView& tab) {
 }
 
 void textcmp_redo(TextCompareView& tab) {
-    if (tab.redo.empty()) return;
+    if (!tab.loaded || tab.redo.empty()) return;
     TextSnapshot popped = std::move(tab.redo.back());
     tab.redo.pop_back();
     tab.undo.push_back(snapshot_of(tab));

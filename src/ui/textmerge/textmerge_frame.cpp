@@ -393,8 +393,8 @@ void textmerge_keys(TextMergeView& tab, GuiContext& gui, const ViewContext& ctx,
     if (key(ctrl, Key::Num3) && loaded) fs.pending = ChunkChoice::Right;
     if (key(alt, Key::Down)) textmerge_next_conflict(tab);
     if (key(alt, Key::Up)) textmerge_prev_conflict(tab);
-    if (key(ctrl, Key::Z) && loaded) textmerge_undo(tab);
-    if (key(ctrl, Key::Y) && loaded) textmerge_redo(tab);
+    if (key(ctrl, Key::Z)) textmerge_undo(tab);
+    if (key(ctrl, Key::Y)) textmerge_redo(tab);
     if (key(none, Key::F5)) textmerge_request_reload(tab);
     if (loaded && key(ctrl, Key::S)) save_now(tab, gui);
 }

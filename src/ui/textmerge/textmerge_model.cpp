@@ -170,7 +170,8 @@ void textmerge_next_change(TextMergeView& tab) {
 }
 
 void textmerge_undo(TextMergeView& tab) {
-    if (tab.undo.empty()) return;
+    // After a failed load the hunks kept are out of view: nothing undoes them.
+    if (!tab.loaded || tab.undo.empty()) return;
     MergeSnapshot s = std::move(tab.undo.back());
     tab.undo.pop_back();
     tab.redo.push_back(snapshot_of(tab));
@@ -178,7 +179,7 @@ void textmerge_undo(TextMergeView& tab) {
 }
 
 void textmerge_redo(TextMergeView& tab) {
-    if (tab.redo.empty()) return;
+    if (!tab.loaded || tab.redo.empty()) return;
     MergeSnapshot s = std::move(tab.redo.back());
     tab.redo.pop_back();
     tab.undo.push_back(snapshot_of(tab));

@@ -219,9 +219,7 @@ void hover_text(std::string_view text) {
 bool item_has_keyboard_focus() { return has_keyboard_focus(ImGui::GetItemID()); }
 
 bool text_field_has_keyboard() {
-    if (ImGui::GetIO().WantTextInput) return true;
-    const ImGuiID active = ImGui::GetActiveID();
-    return active != 0 && ImGui::GetInputTextState(active) != nullptr;
+    return ImGui::GetIO().WantTextInput || text_field_active();
 }
 
 }  // namespace miravel

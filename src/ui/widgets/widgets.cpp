@@ -221,6 +221,9 @@ void full_width_label(std::string_view text, Color color) {
 void cell_text(ImDrawList* painter, ImVec2 cell_min, ImVec2 cell_max, std::string_view text, FontFamily family,
                float size, Color color, bool right_aligned) {
     ImFont* font = font_of(family, size);
+    // Only what can show is measured and painted; right-aligned text needs
+    // its whole width.
+    if (!right_aligned) text = text_within(text, font, size, cell_max.x - cell_min.x);
     const char* begin = text.data();
     const char* end = text.data() + text.size();
     const ImVec2 extent = font->CalcTextSizeA(size, FLT_MAX, 0.0f, begin, end);
