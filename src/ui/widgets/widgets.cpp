@@ -269,8 +269,17 @@ void hscroll_strip(float& offset, std::size_t longest, float visible_width,
     offset = std::min(range, std::max(0.0f, offset));
 }
 
+namespace {
+
+// The tab's keys are free: no text field, dialog or popup takes them.
+bool tab_keys_free(const ViewContext& ctx) {
+    return ctx.keyboard_enabled && !text_field_has_keyboard() && !modal_layer_open() && !any_popup_open();
+}
+
+}  // namespace
+
 bool focused_widget_key_pressed(const ViewContext& ctx, GuiContext& gui, Modifiers mods, Key key) {
-    if (!ctx.keyboard_enabled || text_field_has_keyboard() || modal_layer_open() || any_popup_open()) return false;
+    if (!tab_keys_free(ctx)) return false;
     bool any = false;
     while (gui.keys().consume(key, mods)) any = true;
     // The key is the widget's: the toolkit does not also move the focus.
@@ -279,10 +288,7 @@ bool focused_widget_key_pressed(const ViewContext& ctx, GuiContext& gui, Modifie
 }
 
 bool shortcut_pressed(const ViewContext& ctx, GuiContext& gui, Modifiers mods, Key key, Repeats repeats) {
-    if (!ctx.keyboard_enabled) return false;
-    if (text_field_has_keyboard()) return false;
-    if (modal_layer_open()) return false;
-    if (any_popup_open()) return false;
+    if (!tab_keys_free(ctx)) return false;
     if (key_of_focused_widget(key, mods) && keyboard_focus_shown()) return false;
     bool any = false;
     while (gui.keys().consume(key, mods, repeats)) any = true;
