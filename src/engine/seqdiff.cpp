@@ -518,12 +518,13 @@ std::vector<DiffStep> steps_from_flags(std::span<const std::uint8_t> old_changed
     return steps;
 }
 
-std::vector<DiffStep> diff_ids(std::span<const std::uint32_t> old_ids, std::span<const std::uint32_t> new_ids,
-                               DiffAlgorithm algorithm, DiffDeadline deadline, DiffReport* report,
-                               const DiffOptions& options) {
+void diff_ids_flags(std::span<const std::uint32_t> old_ids, std::span<const std::uint32_t> new_ids,
+                    DiffAlgorithm algorithm, DiffDeadline deadline, std::span<std::uint8_t> old_changed,
+                    std::span<std::uint8_t> new_changed, DiffReport* report, std::uint64_t exact_work) {
     Budget budget(deadline);
     const std::size_t n = old_ids.size(), m = new_ids.size();
-    std::vector<std::uint8_t> fa(n, 1), fb(m, 1);
+    std::fill(old_changed.begin(), old_changed.end(), std::uint8_t{1});
+    std::fill(new_changed.begin(), new_changed.end(), std::uint8_t{1});
 
     std::uint32_t max_id = 0;
     for (std::uint32_t v : old_ids) max_id = std::max(max_id, v);
@@ -546,7 +547,7 @@ std::vector<DiffStep> diff_ids(std::span<const std::uint32_t> old_ids, std::span
         alphabet = interner.size();
     }
 
-    Differ differ(a, b, fa.data(), fb.data(), alphabet, budget, options.exact_work);
+    Differ differ(a, b, old_changed.data(), new_changed.data(), alphabet, budget, exact_work);
     if (algorithm == DiffAlgorithm::Patience) differ.patience(0, n, 0, m);
     else differ.myers(0, n, 0, m);
     if (report) {
@@ -554,6 +555,13 @@ std::vector<DiffStep> diff_ids(std::span<const std::uint32_t> old_ids, std::span
         report->bounded_splits = differ.bounded_splits();
         report->search_work = differ.search_work();
     }
+}
+
+std::vector<DiffStep> diff_ids(std::span<const std::uint32_t> old_ids, std::span<const std::uint32_t> new_ids,
+                               DiffAlgorithm algorithm, DiffDeadline deadline, DiffReport* report,
+                               const DiffOptions& options) {
+    std::vector<std::uint8_t> fa(old_ids.size()), fb(new_ids.size());
+    diff_ids_flags(old_ids, new_ids, algorithm, deadline, fa, fb, report, options.exact_work);
     compact_changes(old_ids, new_ids, fa, fb, options.blank);
     return steps_from_flags(fa, fb);
 }

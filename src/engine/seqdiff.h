@@ -97,6 +97,13 @@ std::vector<DiffStep> diff_ids(std::span<const std::uint32_t> old_ids, std::span
                                DiffAlgorithm algorithm, DiffDeadline deadline, DiffReport* report = nullptr,
                                const DiffOptions& options = {});
 
+// The diff of diff_ids as per-item "changed" flags (sized as the sequences),
+// before runs are slid: for callers that slide them over more items.
+void diff_ids_flags(std::span<const std::uint32_t> old_ids, std::span<const std::uint32_t> new_ids,
+                    DiffAlgorithm algorithm, DiffDeadline deadline, std::span<std::uint8_t> old_changed,
+                    std::span<std::uint8_t> new_changed, DiffReport* report = nullptr,
+                    std::uint64_t exact_work = kDiffExactWork);
+
 // Bytes, as ids 0..255.
 std::vector<DiffStep> diff_bytes(std::span<const std::uint8_t> old_bytes, std::span<const std::uint8_t> new_bytes,
                                  DiffAlgorithm algorithm, DiffDeadline deadline, DiffReport* report = nullptr);

@@ -1,114 +1,17 @@
-#include <algorithm>
-#include <cstring>
+#include "engine/seqdiff_compact.h"
 
 #include "engine/seqdiff.h"
 
 namespace miravel {
 
-namespace {
-
-constexpr std::size_t kNone = static_cast<std::size_t>(-1);
-
-// The first changed item at or after `i`, or `n`: most items are unchanged,
-// so they are skipped a word at a time.
-std::size_t next_changed(const std::uint8_t* f, std::size_t i, std::size_t n) {
-    const void* hit = i < n ? std::memchr(f + i, 1, n - i) : nullptr;
-    return hit ? static_cast<std::size_t>(static_cast<const std::uint8_t*>(hit) - f) : n;
-}
-
-// The gaps of a side that hold changed items, in order. Gap g lies after the
-// g-th unchanged item (gap 0 before the first), and both sides' gaps line up:
-// the g-th unchanged items of the two sides are a pair.
-std::vector<std::size_t> changed_gaps(std::span<const std::uint8_t> changed) {
-    std::vector<std::size_t> gaps;
-    const std::uint8_t* const f = changed.data();
-    const std::size_t n = changed.size();
-    std::size_t i = 0, before = 0;  // changed items before i
-    while (i < n) {
-        i = next_changed(f, i, n);
-        if (i == n) break;
-        gaps.push_back(i - before);
-        while (i < n && f[i]) ++i, ++before;
-    }
-    return gaps;
-}
-
-// Slides the runs of changed items of one side. A run [s, e) moves down by
-// one when x[s] == x[e] (and up when x[s-1] == x[e-1]): the unchanged items
-// then read the same, so they still pair with the same items of the other
-// side. A run first goes up as far as it can, then down, absorbing the runs it
-// meets, until a pass absorbs nothing; of the places the last pass went
-// through it keeps the lowest that shares a gap with the other side's
-// changes, else the lowest that ends on a blank item, else the lowest.
-// `budget` bounds the steps: on inputs where sliding would go on for long
-// the runs stay where they are, which is as valid. True when a run moved.
-bool slide_side(std::span<const std::uint32_t> x, std::span<std::uint8_t> fx, const std::vector<std::size_t>& other,
-                const std::function<bool(std::uint32_t)>& blank, std::size_t& budget) {
-    const std::size_t n = x.size();
-    std::size_t i = 0, g = 0;  // g: unchanged items before i
-    bool moved = false;
-    while (i < n && budget > 0) {
-        if (!fx[i]) {
-            const std::size_t next = next_changed(fx.data(), i, n);
-            g += next - i;
-            i = next;
-            continue;
-        }
-        std::size_t s = i, e = i;
-        while (e < n && fx[e]) ++e;
-        const std::size_t first_s = s, first_e = e;
-        for (;;) {
-            const std::size_t len = e - s, from = s;
-            while (s > 0 && x[s - 1] == x[e - 1] && budget > 0) {
-                fx[--s] = 1;
-                fx[--e] = 0;
-                --g;
-                --budget;
-                while (s > 0 && fx[s - 1]) --s;
-            }
-            if (s == from && !(e < n && x[s] == x[e])) break;  // it has nowhere to go
-            std::size_t joined = kNone, blank_end = kNone;
-            const auto note = [&] {
-                if (std::binary_search(other.begin(), other.end(), g)) joined = e;
-                else if (blank && blank(x[e - 1])) blank_end = e;
-            };
-            note();
-            while (e < n && x[s] == x[e] && budget > 0) {
-                fx[s++] = 0;
-                fx[e++] = 1;
-                ++g;
-                --budget;
-                while (e < n && fx[e]) ++e;
-                note();
-            }
-            if (e - s != len) continue;  // it absorbed another run: slide again
-            const std::size_t target = joined != kNone ? joined : (blank_end != kNone ? blank_end : e);
-            while (e > target) {
-                fx[--e] = 0;
-                fx[--s] = 1;
-                --g;
-            }
-            break;
-        }
-        moved = moved || s != first_s || e != first_e;
-        i = e;
-    }
-    return moved;
-}
-
-}  // namespace
-
 void compact_changes(std::span<const std::uint32_t> old_ids, std::span<const std::uint32_t> new_ids,
                      std::span<std::uint8_t> old_changed, std::span<std::uint8_t> new_changed,
                      const std::function<bool(std::uint32_t)>& blank) {
-    std::size_t budget = 8 * (old_ids.size() + new_ids.size()) + 1024;
-    // A join can take a run of each side moving towards the other, so the
-    // sides take turns while runs still move (rarely more than twice).
-    for (int round = 0; round < 4; ++round) {
-        bool moved = slide_side(old_ids, old_changed, changed_gaps(new_changed), blank, budget);
-        moved = slide_side(new_ids, new_changed, changed_gaps(old_changed), blank, budget) || moved;
-        if (!moved || budget == 0) break;
-    }
+    const auto same_old = [&](std::size_t i, std::size_t j) { return old_ids[i] == old_ids[j]; };
+    const auto same_new = [&](std::size_t i, std::size_t j) { return new_ids[i] == new_ids[j]; };
+    const auto blank_old = [&](std::size_t i) { return blank && blank(old_ids[i]); };
+    const auto blank_new = [&](std::size_t i) { return blank && blank(new_ids[i]); };
+    compact_changes_with(old_changed, new_changed, same_old, same_new, blank_old, blank_new);
 }
 
 }  // namespace miravel

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "engine/seqdiff_compact.h"
 #include "engine/unicode.h"
 
 namespace miravel {
@@ -306,6 +307,22 @@ void intern_following(const SideKeys& a, std::size_t pre, const std::vector<std:
     }
 }
 
+// One side's lines as the sliding of changes sees them: inside the middle
+// the ids decide, outside it the keys (ids are equal just when keys are, so
+// the two mix).
+struct SideLines {
+    const SideKeys& keys;
+    const std::vector<std::uint32_t>& ids;  // of lines lo.. lo + ids.size()
+    const std::vector<bool>& blank_id;
+    std::size_t lo;
+
+    bool same(std::size_t i, std::size_t j) const {
+        if (i - lo < ids.size() && j - lo < ids.size()) return ids[i - lo] == ids[j - lo];
+        return keys[i] == keys[j];
+    }
+    bool blank(std::size_t i) const { return i - lo < ids.size() ? blank_id[ids[i - lo]] : is_blank(keys[i]); }
+};
+
 // The line diff of two sides' keys. Both algorithms first set aside the
 // common first and last lines, so doing that here on the keys gives the same
 // steps and spares hashing most lines of files that differ in a few places.
@@ -318,16 +335,25 @@ std::vector<DiffStep> diff_keys(const SideKeys& a, const SideKeys& b, DiffAlgori
     while (suf < n - pre && suf < m - pre && a[n - 1 - suf] == b[m - 1 - suf]) ++suf;
     const std::size_t na = n - pre - suf, nb = m - pre - suf;
 
-    std::vector<DiffStep> steps;
-    if (pre > 0) steps.push_back({DiffOp::Equal, 0, pre, 0, pre});
+    if (na == 0 && nb == 0) {
+        if (n == 0) return {};
+        return {{DiffOp::Equal, 0, n, 0, m}};
+    }
+
+    // Flags for the whole texts, so runs of changes can slide into the
+    // common first and last lines too.
+    std::vector<std::uint8_t> fa(n, 0), fb(m, 0);
+    // The ids of the middle lines, none when one side's middle is empty.
+    std::vector<std::uint32_t> ia, ib;
+    // The table goes before the diff, its blank keys kept as bits: the
+    // keys and slots of millions of lines are the most a long diff holds.
+    std::vector<bool> blank;
     if (na == 0 || nb == 0) {
-        if (na > 0) steps.push_back({DiffOp::Delete, pre, na, pre, 0});
-        if (nb > 0) steps.push_back({DiffOp::Insert, pre, 0, pre, nb});
+        std::fill(fa.begin() + pre, fa.begin() + pre + na, std::uint8_t{1});
+        std::fill(fb.begin() + pre, fb.begin() + pre + nb, std::uint8_t{1});
     } else {
-        std::vector<std::uint32_t> ia(na), ib(nb);
-        // The table goes before the diff, its blank keys kept as bits: the
-        // keys and slots of millions of lines are the most a long diff holds.
-        std::vector<bool> blank;
+        ia.resize(na);
+        ib.resize(nb);
         {
             // Two versions of one text share most lines: about as many distinct
             // keys as one side has lines, so the table is sized for that.
@@ -348,14 +374,15 @@ std::vector<DiffStep> diff_keys(const SideKeys& a, const SideKeys& b, DiffAlgori
             }
             blank = blank_ids(interner);
         }
-        for (DiffStep s : diff_ids(ia, ib, algorithm, deadline, nullptr, line_options(blank))) {
-            s.old_index += pre;
-            s.new_index += pre;
-            steps.push_back(s);
-        }
+        diff_ids_flags(ia, ib, algorithm, deadline, std::span(fa).subspan(pre, na), std::span(fb).subspan(pre, nb));
     }
-    if (suf > 0) steps.push_back({DiffOp::Equal, n - suf, suf, m - suf, suf});
-    return steps;
+
+    const SideLines la{a, ia, blank, pre}, lb{b, ib, blank, pre};
+    compact_changes_with(
+        fa, fb, [&](std::size_t i, std::size_t j) { return la.same(i, j); },
+        [&](std::size_t i, std::size_t j) { return lb.same(i, j); }, [&](std::size_t i) { return la.blank(i); },
+        [&](std::size_t i) { return lb.blank(i); });
+    return steps_from_flags(fa, fb);
 }
 
 // Smallest common-pair counts that reach the similarity threshold, by the

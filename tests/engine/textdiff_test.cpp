@@ -128,6 +128,37 @@ TEST(CompareTexts, OrphanBlankLines) {
     EXPECT_TRUE(compare_texts({}, {}, r).empty());
 }
 
+TEST(CompareTexts, InsertionSlidesIntoCommonLinesToEndOnABlank) {
+    Importance r;
+    // The common first lines are set aside before the diff; the inserted run
+    // still moves up into them to end on the blank line.
+    EXPECT_EQ(compare_texts(lines({"x", "", "z", "y"}), lines({"x", "", "z", "", "z", "y"}), r),
+              (std::vector<TextRow>{{0, 0, K::Equal},
+                                    {1, 1, K::Equal},
+                                    {none, 2, K::RightOnly},
+                                    {none, 3, K::Minor},
+                                    {2, 4, K::Equal},
+                                    {3, 5, K::Equal}}));
+    // The same from the other side, and with a line added further on so
+    // the diff itself runs.
+    EXPECT_EQ(compare_texts(lines({"x", "", "z", "", "z", "y"}), lines({"x", "", "z", "y"}), r),
+              (std::vector<TextRow>{{0, 0, K::Equal},
+                                    {1, 1, K::Equal},
+                                    {2, none, K::LeftOnly},
+                                    {3, none, K::Minor},
+                                    {4, 2, K::Equal},
+                                    {5, 3, K::Equal}}));
+    EXPECT_EQ(compare_texts(lines({"x", "", "z", "a", "y"}), lines({"x", "", "z", "", "z", "a", "b", "y"}), r),
+              (std::vector<TextRow>{{0, 0, K::Equal},
+                                    {1, 1, K::Equal},
+                                    {none, 2, K::RightOnly},
+                                    {none, 3, K::Minor},
+                                    {2, 4, K::Equal},
+                                    {3, 5, K::Equal},
+                                    {none, 6, K::RightOnly},
+                                    {4, 7, K::Equal}}));
+}
+
 TEST(CompareTexts, SimilarityAlignmentOfAChangedBlock) {
     Importance r;
     // The edited line sits beside its new form; the rest stand alone.
