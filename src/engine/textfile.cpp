@@ -57,35 +57,58 @@ std::string open_error(const std::string& path, const IoError& error) {
     return fmt::format("Não foi possível abrir {}: {}", path, describe_io_error(error));
 }
 
+namespace {
+
+// Opens `path`, refuses it over `cap` and reads it whole into `buf`, which
+// gives room(), data() and grow(room, keep) (keeping the first `keep` bytes):
+// one read loop whatever holds the bytes. Gives how many were read.
 // One open and its fstat tell what a stat beforehand would, so a file costs
 // no path look-up twice; a file over the cap is refused before any byte is read.
-Result<FileContent> read_file_limited_with_meta(const std::string& path, std::uint64_t cap) {
+template <class Buffer>
+Result<std::size_t> read_capped(const std::string& path, std::uint64_t cap, FileMeta& meta, Buffer& buf) {
     auto file = InputFile::open(path);
     if (!file) {
         if (file.error().kind == IoErrorKind::IsADirectory)
             return make_err(fmt::format("{} é uma pasta, não um arquivo", path));
         return make_err(open_error(path, file.error()));
     }
-    FileContent content;
-    content.meta = file->meta();
-    if (content.meta.size > cap) return make_err(too_large(path, cap));
+    meta = file->meta();
+    if (meta.size > cap) return make_err(too_large(path, cap));
     // Room for the whole file plus one byte, so the end (or growth past the
     // cap) is seen without growing.
     const std::uint64_t want = cap == UINT64_MAX ? cap : cap + 1;
-    content.bytes.resize(static_cast<std::size_t>(content.meta.size + 1));
-    std::uint64_t got = 0;
+    buf.grow(static_cast<std::size_t>(meta.size + 1), 0);
+    std::size_t got = 0;
     while (got < want) {
-        if (got == content.bytes.size()) {
-            const std::uint64_t grow = content.bytes.size() < 65536 ? 65536 : content.bytes.size();
-            content.bytes.resize(static_cast<std::size_t>(got + grow < want ? got + grow : want));
+        if (got == buf.room()) {
+            const std::uint64_t grow = buf.room() < 65536 ? 65536 : buf.room();
+            buf.grow(static_cast<std::size_t>(got + grow < want ? got + grow : want), got);
         }
-        auto n = file->read(content.bytes.data() + got, static_cast<std::size_t>(content.bytes.size() - got));
+        auto n = file->read(buf.data() + got, buf.room() - got);
         if (!n) return make_err(open_error(path, n.error()));
         if (*n == 0) break;
         got += *n;
     }
     if (got > cap) return make_err(too_large(path, cap));
-    content.bytes.resize(static_cast<std::size_t>(got));
+    return got;
+}
+
+// A vector grows in place and keeps what it holds.
+struct VectorBuffer {
+    Bytes& bytes;
+    std::size_t room() const { return bytes.size(); }
+    std::uint8_t* data() { return bytes.data(); }
+    void grow(std::size_t room, std::size_t) { bytes.resize(room); }
+};
+
+}  // namespace
+
+Result<FileContent> read_file_limited_with_meta(const std::string& path, std::uint64_t cap) {
+    FileContent content;
+    VectorBuffer buf{content.bytes};
+    auto got = read_capped(path, cap, content.meta, buf);
+    if (!got) return make_err(std::move(got).error());
+    content.bytes.resize(*got);
     return content;
 }
 
@@ -191,38 +214,28 @@ struct TextBytes {
     FileMeta meta;
 };
 
+// Memory that is not cleared when it grows: the read writes every byte.
+struct UnclearedBuffer {
+    std::shared_ptr<char[]> bytes;
+    std::size_t size = 0;
+    std::size_t room() const { return size; }
+    char* data() { return bytes.get(); }
+    void grow(std::size_t room, std::size_t keep) {
+        std::shared_ptr<char[]> bigger(new char[room]);
+        if (keep > 0) std::memcpy(bigger.get(), bytes.get(), keep);
+        bytes = std::move(bigger);
+        size = room;
+    }
+};
+
 // read_file_limited_with_meta, into TextBytes.
 Result<TextBytes> read_text_bytes(const std::string& path, std::uint64_t cap) {
-    auto file = InputFile::open(path);
-    if (!file) {
-        if (file.error().kind == IoErrorKind::IsADirectory)
-            return make_err(fmt::format("{} é uma pasta, não um arquivo", path));
-        return make_err(open_error(path, file.error()));
-    }
     TextBytes out;
-    out.meta = file->meta();
-    if (out.meta.size > cap) return make_err(too_large(path, cap));
-    // Room for the whole file plus one byte, so the end (or growth past the
-    // cap) is seen without growing.
-    const std::uint64_t want = cap == UINT64_MAX ? cap : cap + 1;
-    std::size_t room = static_cast<std::size_t>(out.meta.size + 1);
-    out.bytes.reset(new char[room]);
-    std::size_t got = 0;
-    while (got < want) {
-        if (got == room) {
-            const std::uint64_t grow = room < 65536 ? 65536 : room;
-            room = static_cast<std::size_t>(got + grow < want ? got + grow : want);
-            std::shared_ptr<char[]> bigger(new char[room]);
-            std::memcpy(bigger.get(), out.bytes.get(), got);
-            out.bytes = std::move(bigger);
-        }
-        auto n = file->read(out.bytes.get() + got, room - got);
-        if (!n) return make_err(open_error(path, n.error()));
-        if (*n == 0) break;
-        got += *n;
-    }
-    if (got > cap) return make_err(too_large(path, cap));
-    out.size = got;
+    UnclearedBuffer buf;
+    auto got = read_capped(path, cap, out.meta, buf);
+    if (!got) return make_err(std::move(got).error());
+    out.bytes = std::move(buf.bytes);
+    out.size = *got;
     return out;
 }
 
