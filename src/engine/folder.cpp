@@ -162,11 +162,14 @@ void roll_up_status(CompareNode& node) {
     }
 }
 
+std::uint64_t file_size(const CompareNode& node, bool left) {
+    if (node.is_dir) return 0;
+    const auto& entry = left ? node.left : node.right;
+    return entry ? entry->size : 0;
+}
+
 std::uint64_t total_size(const CompareNode& node, bool left) {
-    if (!node.is_dir) {
-        const auto& entry = left ? node.left : node.right;
-        return entry ? entry->size : 0;
-    }
+    if (!node.is_dir) return file_size(node, left);
     std::uint64_t sum = 0;
     for (const CompareNode& child : node.children) sum += total_size(child, left);
     return sum;

@@ -131,6 +131,8 @@ void collect_content_pairs(const FolderComparison& comparison, CompareNode& node
 // Sets the status of every folder and the subtree flags of every node.
 void roll_up_status(CompareNode& node);
 
+// Bytes of that side's file of a file node; 0 for a folder or a missing side.
+std::uint64_t file_size(const CompareNode& node, bool left);
 // Bytes of that side's files at or below the node.
 std::uint64_t total_size(const CompareNode& node, bool left);
 

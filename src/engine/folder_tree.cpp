@@ -52,7 +52,7 @@ void count_by_status(const CompareNode& node, StatusCounts& counts) {
 }
 
 SideSizes collect_folder_sizes(const CompareNode& node, FolderSizes& sizes) {
-    if (!node.is_dir) return {node.left ? node.left->size : 0, node.right ? node.right->size : 0};
+    if (!node.is_dir) return {file_size(node, true), file_size(node, false)};
     SideSizes sum;
     for (const CompareNode& child : node.children) {
         const SideSizes s = collect_folder_sizes(child, sizes);

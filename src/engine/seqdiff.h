@@ -290,15 +290,25 @@ private:
     std::vector<Key> keys_;
 };
 
-// Items compared by equality, hashed by `hash`.
-template <class T, class Hash = std::hash<T>, class Eq = std::equal_to<T>>
+// Items compared by equality, hashed by `hash`. With `blank`, runs of changes
+// that can slide prefer to end on an item it calls blank.
+template <class T, class Hash = std::hash<T>, class Eq = std::equal_to<T>, class Blank = std::nullptr_t>
 std::vector<DiffStep> diff_items(std::span<const T> old_items, std::span<const T> new_items, DiffAlgorithm algorithm,
-                                 DiffDeadline deadline, Hash hash = Hash{}, Eq eq = Eq{}) {
-    Interner<T, Hash, Eq> interner(old_items.size() + new_items.size(), std::move(hash), std::move(eq));
+                                 DiffDeadline deadline, Hash hash = Hash{}, Eq eq = Eq{}, Blank blank = nullptr) {
     std::vector<std::uint32_t> a(old_items.size()), b(new_items.size());
-    interner.intern_all(old_items.begin(), old_items.size(), a.data());
-    interner.intern_all(new_items.begin(), new_items.size(), b.data());
-    return diff_ids(a, b, algorithm, deadline);
+    std::vector<bool> blank_id;  // as bits, the table gone before the diff
+    {
+        Interner<T, Hash, Eq> interner(old_items.size() + new_items.size(), std::move(hash), std::move(eq));
+        interner.intern_all(old_items.begin(), old_items.size(), a.data());
+        interner.intern_all(new_items.begin(), new_items.size(), b.data());
+        if constexpr (!std::is_null_pointer_v<Blank>) {
+            blank_id.resize(interner.size());
+            for (std::uint32_t id = 0; id < interner.size(); ++id) blank_id[id] = blank(interner.key(id));
+        }
+    }
+    DiffOptions options;
+    if constexpr (!std::is_null_pointer_v<Blank>) options.blank = [&blank_id](std::uint32_t id) { return blank_id[id]; };
+    return diff_ids(a, b, algorithm, deadline, nullptr, options);
 }
 
 // Items compared by a key: key(item) gives a hashable, equality-comparable

@@ -156,23 +156,10 @@ std::vector<bool> blank_ids(const Keys& interner) {
     return blank;
 }
 
-DiffOptions line_options(const std::vector<bool>& blank) {
-    DiffOptions options;
-    options.blank = [&blank](std::uint32_t id) { return blank[id]; };
-    return options;
-}
-
 std::vector<DiffStep> diff_views(std::span<const std::string_view> a, std::span<const std::string_view> b,
                                  DiffAlgorithm algorithm, DiffDeadline deadline) {
-    std::vector<std::uint32_t> ia(a.size()), ib(b.size());
-    std::vector<bool> blank;
-    {
-        Interner<std::string_view> interner(a.size() + b.size());
-        interner.intern_all(a.begin(), a.size(), ia.data());
-        interner.intern_all(b.begin(), b.size(), ib.data());
-        blank = blank_ids(interner);
-    }
-    return diff_ids(ia, ib, algorithm, deadline, nullptr, line_options(blank));
+    return diff_items(a, b, algorithm, deadline, std::hash<std::string_view>{}, std::equal_to<std::string_view>{},
+                      is_blank);
 }
 
 bool keys_are_texts(const Importance& rules) {
