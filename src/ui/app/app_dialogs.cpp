@@ -16,12 +16,13 @@
 #include "ui/core/modal_dialog.h"
 #include "ui/core/theme.h"
 #include "ui/widgets/text_field.h"
+#include "ui/core/toolkit_text.h"
 
 namespace miravel {
 
 namespace {
 
-void text(const std::string& s) { ImGui::TextUnformatted(s.data(), s.data() + s.size()); }
+void text(const std::string& s) { plain_text(s); }
 
 struct ShortcutRow {
     const char* key;

@@ -10,6 +10,7 @@
 #include "ui/core/sessions.h"
 #include "ui/core/theme.h"
 #include "ui/widgets/widget_paint.h"
+#include "ui/core/toolkit_text.h"
 
 namespace miravel {
 
@@ -89,7 +90,7 @@ void theme_toggle(App& app, const Palette& palette, ImVec2 top_right) {
     const char* label = palette.dark ? "Modo claro" : "Modo escuro";
     ImFont* font = font_of(FontFamily::Proportional, kToggleFontSize);
     ImGui::PushFont(font);
-    const ImVec2 text = ImGui::CalcTextSize(label);
+    const ImVec2 text = text_extent(label);
     ImGui::PopFont();
 
     const ImVec2 size(text.x + 42.0f, kToggleHeight);
@@ -119,8 +120,8 @@ void theme_toggle(App& app, const Palette& palette, ImVec2 top_right) {
         dl->AddCircleFilled(c, 6.5f, palette.u32(slot::kAccent));
         dl->AddCircleFilled(ImVec2(c.x + 3.4f, c.y - 2.6f), 5.6f, fill);
     }
-    dl->AddText(font, font->FontSize * ImGui::GetIO().FontGlobalScale,
-                ImVec2(min.x + 31.0f, c.y - text.y * 0.5f), palette.u32(slot::kText), label);
+    draw_text(dl, font, font->FontSize * ImGui::GetIO().FontGlobalScale, ImVec2(min.x + 31.0f, c.y - text.y * 0.5f),
+              palette.u32(slot::kText), label);
 
     if (hovered) hover_text("Alternar o tema (Ctrl+Shift+D)");
     if (clicked) {

@@ -9,6 +9,7 @@
 #include "ui/core/keyboard_focus.h"
 #include "ui/widgets/accessibility.h"
 #include "ui/widgets/widget_paint.h"
+#include "ui/core/toolkit_text.h"
 
 namespace miravel {
 
@@ -22,7 +23,7 @@ ImFont* title_font() { return font_of(FontFamily::Proportional, kTitleFontSize);
 
 float text_width(const std::string& text) {
     ImGui::PushFont(title_font());
-    float w = ImGui::CalcTextSize(text.data(), text.data() + text.size()).x;
+    float w = text_extent(text).x;
     ImGui::PopFont();
     return w;
 }

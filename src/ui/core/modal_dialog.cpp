@@ -9,6 +9,7 @@
 
 #include "ui/core/keyboard_focus.h"
 #include "ui/core/theme.h"
+#include "ui/core/toolkit_text.h"
 
 namespace miravel {
 
@@ -134,7 +135,7 @@ std::optional<std::size_t> modal_dialog(GuiContext& gui, std::string_view title,
     ImGui::PushTextWrapPos(ImGui::GetCursorPosX() + content_w);
 
     ImGui::PushFont(font_for(TextStyle::Heading));
-    ImGui::TextUnformatted(title.data(), title.data() + title.size());
+    plain_text(title);
     ImGui::PopFont();
     ImGui::Dummy(ImVec2(0, 6));
 

@@ -15,6 +15,7 @@
 #include "ui/widgets/widget_paint.h"
 #include "ui/widgets/toolbar_band.h"
 #include "ui/widgets/widgets.h"
+#include "ui/core/toolkit_text.h"
 
 namespace miravel {
 
@@ -114,7 +115,7 @@ float merge_summary_panel(FolderMergeView& tab, const Palette& palette, float to
         const std::string text = merge_summary_text(merge_counts(tab));
         ImGui::SetCursorScreenPos(ImVec2(left + 8.0f, y));
         ImGui::PushClipRect(ImVec2(left, top), ImVec2(left + width, top + height), true);
-        ImGui::TextUnformatted(text.data(), text.data() + text.size());
+        plain_text(text);
         ImGui::PopClipRect();
         y += line_h;
     }
@@ -190,7 +191,7 @@ void merge_rows(FolderMergeView& tab, const Palette& palette, const FolderListRo
     auto [pa, pb] = cell(path_w);
     cell_text(dl, pa, pb, item.rel_path, FontFamily::Proportional, 13.5f, col(slot::kText), false);
     if (row.hovered && ImGui::IsMouseHoveringRect(pa, pb) &&
-        ImGui::CalcTextSize(item.rel_path.data(), item.rel_path.data() + item.rel_path.size()).x > path_w - 8.0f)
+        text_extent(item.rel_path).x > path_w - 8.0f)
         hover_text(item.rel_path);
     const std::string presence = fmt::format("{}   {}   {}", item.left ? "●" : "—", item.base ? "●" : "—",
                                              item.right ? "●" : "—");

@@ -18,6 +18,7 @@
 #include "ui/widgets/widget_paint.h"
 #include "ui/widgets/toolbar_band.h"
 #include "ui/widgets/widgets.h"
+#include "ui/core/toolkit_text.h"
 
 namespace miravel {
 
@@ -100,7 +101,7 @@ float folder_status_strip(FolderView& tab, const Palette& palette, ImVec2 origin
         first = false;
     };
     for (const Entry& e : legend) {
-        place(10.0f + spacing + ImGui::CalcTextSize(e.label).x);
+        place(10.0f + spacing + text_extent(e.label).x);
         legend_entry(dl, palette, e.slot, e.label);
     }
     place(spacing + 1.0f);
@@ -112,9 +113,9 @@ float folder_status_strip(FolderView& tab, const Palette& palette, ImVec2 origin
     }
     if (tab.comparison) {
         const std::string text = folder_status_text(folder_counts(tab), tab.selection.size());
-        place(ImGui::CalcTextSize(text.c_str()).x);
+        place(text_extent(text).x);
         ImGui::PushStyleColor(ImGuiCol_Text, palette[7].vec4());
-        ImGui::TextUnformatted(text.data(), text.data() + text.size());
+        plain_text(text);
         ImGui::PopStyleColor();
     }
     ImGui::EndGroup();

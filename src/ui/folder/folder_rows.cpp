@@ -9,6 +9,7 @@
 #include "ui/core/fonts.h"
 #include "ui/widgets/accessibility.h"
 #include "ui/widgets/widget_paint.h"
+#include "ui/core/toolkit_text.h"
 
 namespace miravel {
 
@@ -27,7 +28,7 @@ void clipped_text(ImDrawList* painter, ImFont* font, float size, ImVec2 pos, ImU
 }
 
 float text_width(ImFont* font, float size, std::string_view text) {
-    return font->CalcTextSizeA(size, FLT_MAX, 0.0f, text.data(), text.data() + text.size()).x;
+    return text_extent(font, size, text).x;
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "ui/hex/hex_model.h"
 #include "ui/core/fonts.h"
 #include "ui/widgets/virtual_list.h"
+#include "ui/core/toolkit_text.h"
 
 namespace miravel {
 
@@ -33,7 +34,7 @@ void paint_offset(ImDrawList* painter, const RowGeometry& g, float x, float cent
     int digits = 8;
     while (digits < 16 && (offset >> (4 * digits)) != 0) ++digits;
     for (int i = digits - 1; i >= 0; --i) text[n++] = kDigits[(offset >> (4 * i)) & 0xF];
-    painter->AddText(g.mono12, 12.0f, ImVec2(x, centre - 6.0f), colour, text, text + n);
+    draw_text(painter, g.mono12, 12.0f, ImVec2(x, centre - 6.0f), colour, std::string_view(text, static_cast<std::size_t>(n)));
 }
 
 void paint_row(ImDrawList* painter, const HexView& tab, const Palette& palette, const RowGeometry& g,
@@ -73,13 +74,12 @@ void paint_row(ImDrawList* painter, const HexView& tab, const Palette& palette, 
             if (!byte) continue;
             const ImU32 colour = palette.u32(cell.differs ? slot::kRed : slot::kText);
             const char hex[2] = {kDigits[*byte >> 4], kDigits[*byte & 0xF]};
-            painter->AddText(g.mono13, 13.0f, ImVec2(hex_x, centre - 6.5f), colour, hex, hex + 2);
+            draw_text(painter, g.mono13, 13.0f, ImVec2(hex_x, centre - 6.5f), colour, std::string_view(hex, 2));
             if (*byte >= 0x20 && *byte <= 0x7E) {
                 const char ch = static_cast<char>(*byte);
-                painter->AddText(g.mono13, 13.0f, ImVec2(text_x, centre - 6.5f), colour, &ch, &ch + 1);
+                draw_text(painter, g.mono13, 13.0f, ImVec2(text_x, centre - 6.5f), colour, std::string_view(&ch, 1));
             } else {
-                const char* dot = "·";
-                painter->AddText(g.mono13, 13.0f, ImVec2(text_x, centre - 6.5f), colour, dot, dot + 2);
+                draw_text(painter, g.mono13, 13.0f, ImVec2(text_x, centre - 6.5f), colour, "·");
             }
         }
     }
@@ -96,7 +96,7 @@ void hex_rows_area(HexView& tab, const Palette& palette, ImVec2 size) {
     RowGeometry g;
     g.mono13 = font_of(FontFamily::Monospace, 13.0f);
     g.mono12 = font_of(FontFamily::Monospace, 12.0f);
-    g.c = std::max(g.mono13->CalcTextSizeA(13.0f, FLT_MAX, 0.0f, "0").x, 1.0f);
+    g.c = std::max(text_extent(g.mono13, 13.0f, "0").x, 1.0f);
 
     const ImVec2 min = ImGui::GetCursorScreenPos();
     const ImVec2 avail(std::max(size.x, 1.0f), std::max(size.y, 1.0f));

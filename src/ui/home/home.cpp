@@ -13,6 +13,7 @@
 #include "ui/core/modal_dialog.h"
 #include "ui/home/session_row.h"
 #include "ui/core/sessions.h"
+#include "ui/core/toolkit_text.h"
 
 namespace miravel {
 
@@ -189,7 +190,7 @@ void HomeView::delete_confirmation(GuiContext& gui, ViewContext& ctx) {
     std::vector<Session>& sessions = ctx.config.sessions;
     const std::string text = delete_session_text(i < sessions.size() ? sessions[i].name : std::string());
     static const std::vector<std::string> kButtons = {"Excluir", "Cancelar"};
-    const auto answer = modal_dialog(gui, "Excluir sessão", kButtons, [&] { ImGui::TextUnformatted(text.c_str()); });
+    const auto answer = modal_dialog(gui, "Excluir sessão", kButtons, [&] { plain_text(text); });
     if (!answer) return;
     if (*answer == 0 && i < sessions.size()) {
         sessions.erase(sessions.begin() + static_cast<std::ptrdiff_t>(i));

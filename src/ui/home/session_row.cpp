@@ -10,6 +10,7 @@
 #include "ui/widgets/accessibility.h"
 #include "ui/core/sessions.h"
 #include "ui/widgets/widget_paint.h"
+#include "ui/core/toolkit_text.h"
 
 namespace miravel {
 
@@ -36,14 +37,14 @@ bool session_row(std::vector<AppAction>& actions, const Session& session, std::s
     ImDrawList* dl = ImGui::GetWindowDrawList();
     ImFont* font = ImGui::GetFont();
     const float size = ImGui::GetFontSize();
-    const ImVec2 extent = font->CalcTextSizeA(size, FLT_MAX, 0.0f, text.data(), text.data() + text.size());
+    const ImVec2 extent = text_extent(font, size, text);
     const float pad = ImGui::GetStyle().FramePadding.x * 0.5f;
     // Centred like a justified button's label; a text too long starts at the
     // left and is cut at the row's end.
     const float x = extent.x + 2 * pad <= width ? min.x + (width - extent.x) * 0.5f : min.x + pad;
     dl->PushClipRect(min, max, true);
-    dl->AddText(font, size, ImVec2(x, min.y + (kSessionRowHeight - extent.y) * 0.5f),
-                ImGui::GetColorU32(ImGuiCol_Text), text.data(), text.data() + text.size());
+    draw_text(dl, font, size, ImVec2(x, min.y + (kSessionRowHeight - extent.y) * 0.5f),
+              ImGui::GetColorU32(ImGuiCol_Text), text);
     dl->PopClipRect();
 
     if (hovered) hover_text(session_row_tooltip(session));

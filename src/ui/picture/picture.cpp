@@ -14,6 +14,7 @@
 #include "ui/core/sessions.h"
 #include "ui/widgets/toolbar_band.h"
 #include "ui/widgets/widgets.h"
+#include "ui/core/toolkit_text.h"
 
 namespace miravel {
 
@@ -205,7 +206,7 @@ void PictureView::ui(GuiContext& gui, ViewContext& ctx) {
     if (!verdict.empty()) {
         ImGui::Dummy(ImVec2(1.0f, 2.0f));
         ImGui::SetCursorPosX(ImGui::GetCursorPosX() + 8.0f);
-        ImGui::TextUnformatted(verdict.c_str(), verdict.c_str() + verdict.size());
+        plain_text(verdict);
     }
 }
 

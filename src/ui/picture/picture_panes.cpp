@@ -9,6 +9,7 @@
 #include "ui/core/keyboard_focus.h"
 #include "ui/widgets/accessibility.h"
 #include "ui/widgets/widgets.h"
+#include "ui/core/toolkit_text.h"
 
 namespace miravel {
 
@@ -67,7 +68,7 @@ bool pane(PictureView& tab, const Palette& palette, const char* id, const char* 
         }
     }
     ImFont* font = font_of(FontFamily::Proportional, 12.5f);
-    painter->AddText(font, 12.5f, ImVec2(min.x + 10.0f, min.y + 8.0f), kCaption, caption);
+    draw_text(painter, font, 12.5f, ImVec2(min.x + 10.0f, min.y + 8.0f), kCaption, caption);
     painter->PopClipRect();
     return focused;
 }

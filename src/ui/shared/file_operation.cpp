@@ -9,12 +9,13 @@
 #include "ui/core/modal_dialog.h"
 #include "ui/widgets/widget_paint.h"
 #include "ui/widgets/widgets.h"
+#include "ui/core/toolkit_text.h"
 
 namespace miravel {
 
 namespace {
 
-void text_line(std::string_view s) { ImGui::TextUnformatted(s.data(), s.data() + s.size()); }
+void text_line(std::string_view s) { plain_text(s); }
 
 }  // namespace
 

@@ -14,6 +14,7 @@
 #include "ui/widgets/widget_paint.h"
 #include "ui/widgets/toolbar_band.h"
 #include "ui/widgets/widgets.h"
+#include "ui/core/toolkit_text.h"
 
 namespace miravel {
 
@@ -138,7 +139,7 @@ void sync_op_row(SyncView& tab, const Palette& palette, const FolderListRow& row
     cell_text(dl, ImVec2(pa.x - 4.0f, pa.y), pb, op.rel_path, FontFamily::Proportional, ImGui::GetFontSize(),
               palette[slot::kText], false);
     if (row.hovered && ImGui::IsMouseHoveringRect(pa, pb) &&
-        ImGui::CalcTextSize(op.rel_path.data(), op.rel_path.data() + op.rel_path.size()).x > pb.x - pa.x)
+        text_extent(op.rel_path).x > pb.x - pa.x)
         hover_text(op.rel_path);
 }
 

@@ -9,6 +9,7 @@
 #include "ui/core/keyboard_focus.h"
 #include "ui/shared/file_view_chrome.h"
 #include "ui/core/sessions.h"
+#include "ui/widgets/accessibility.h"
 #include "ui/widgets/toolbar_band.h"
 #include "ui/widgets/virtual_list.h"
 #include "ui/widgets/widget_paint.h"
@@ -117,6 +118,12 @@ std::string table_key_label(const TableView& tab) {
     return *tab.key_column < names.size() ? names[*tab.key_column] : std::string(kNoKey);
 }
 
+std::string_view table_header_name(const TableView& tab, int side, std::size_t column, std::string& scratch) {
+    if (!tab.tables) return {};
+    const TableColumns& names = side == 0 ? tab.tables->first.columns : tab.tables->second.columns;
+    return column < names.size() ? names.name(column, scratch) : std::string_view();
+}
+
 std::vector<float> table_column_widths(const TableData& left, const TableData& right) {
     const std::size_t n = std::max(left.columns.size(), right.columns.size());
     std::vector<std::uint32_t> chars(n, 0);
@@ -171,12 +178,14 @@ void table_options(TableView& tab, const Palette& palette, bool& reload, bool& r
     const float combo_width = 180.0f;
     ImGui::SetNextItemWidth(combo_width);
     const bool key_list = ImGui::BeginCombo("##chave", "");
+    describe_item(ItemRole::Button, "Coluna-chave:", at, ImVec2(at.x + combo_width, at.y + ImGui::GetFrameHeight()));
     if (!key_list) focus_stop();
     if (key_list) {
         if (ImGui::Selectable(kNoKey, !tab.key_column)) {
             tab.key_column.reset();
             recompute = true;
         }
+        describe_last_item(ItemRole::Row, kNoKey, true, !tab.key_column);
         if (tab.tables) {
             const auto& names = widest_columns(*tab.tables);
             std::string scratch;
@@ -189,9 +198,11 @@ void table_options(TableView& tab, const Palette& palette, bool& reload, bool& r
                     recompute = true;
                 }
                 const ImVec2 item_max = ImGui::GetItemRectMax();
+                const std::string_view name = names.name(i, scratch);
+                describe_last_item(ItemRole::Row, name, true, tab.key_column == i);
                 cell_text(ImGui::GetWindowDrawList(), ImVec2(item.x - 4.0f, item.y),
-                          ImVec2(item.x + item_w, item_max.y), names.name(i, scratch),
-                          FontFamily::Proportional, 13.0f, palette[slot::kText], false);
+                          ImVec2(item.x + item_w, item_max.y), name, FontFamily::Proportional, 13.0f,
+                          palette[slot::kText], false);
                 ImGui::PopID();
             }
         }

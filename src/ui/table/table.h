@@ -64,6 +64,10 @@ void table_previous_difference(TableView& tab);
 std::string table_status_line(const TableView& tab);
 // The name the key combo shows.
 std::string table_key_label(const TableView& tab);
+// The name over column `column` of side 0 (left) or 1: the side's own name
+// of it, empty where that side has fewer columns or its header is shorter
+// (a letter name is made in `scratch`).
+std::string_view table_header_name(const TableView& tab, int side, std::size_t column, std::string& scratch);
 // The width of each column: 7.6 points a character of its widest name or cell
 // among the first 200 data rows of each table, plus 18, within 60 ... 260.
 std::vector<float> table_column_widths(const TableData& left, const TableData& right);

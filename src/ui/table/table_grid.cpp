@@ -54,7 +54,6 @@ void paint_header(ImDrawList* painter, const TableView& tab, const Palette& pale
                   float top) {
     painter->AddRectFilled(ImVec2(g.left, top), ImVec2(g.left + g.content_width, top + kHeaderHeight),
                            palette.u32(slot::kFaint));
-    const TableData* sides[2] = {&tab.tables->first, &tab.tables->second};
     ImFont* header_font = font_of(FontFamily::Proportional, kHeaderSize);
     std::string scratch;
     for (int s = 0; s < 2; ++s) {
@@ -62,9 +61,9 @@ void paint_header(ImDrawList* painter, const TableView& tab, const Palette& pale
         for (std::size_t i = 0; i < tab.column_widths.size(); ++i) {
             const float w = tab.column_widths[i];
             if (x > g.clip_max) break;
-            if (x + w >= g.clip_min && i < sides[s]->columns.size()) {
+            if (x + w >= g.clip_min) {
                 const std::string_view name =
-                    text_within(sides[s]->columns.name(i, scratch), header_font, kHeaderSize, w);
+                    text_within(table_header_name(tab, s, i, scratch), header_font, kHeaderSize, w);
                 const std::string text = tab.key_column == i ? "[chave] " + std::string(name) : std::string();
                 cell_text(painter, ImVec2(x, top), ImVec2(x + w, top + kHeaderHeight),
                           tab.key_column == i ? std::string_view(text) : name, FontFamily::Proportional, kHeaderSize,

@@ -18,6 +18,7 @@
 #include "ui/shared/reload_question.h"
 #include "ui/widgets/toolbar_band.h"
 #include "ui/widgets/widgets.h"
+#include "ui/core/toolkit_text.h"
 
 namespace miravel {
 
@@ -128,9 +129,9 @@ void textcmp_status_and_find_bar(TextCompareView& tab, GuiContext& gui, const Pa
         ImGui::PushStyleColor(ImGuiCol_Text, palette[slot].vec4());
         // Strong text: drawn twice, one point apart.
         const ImVec2 p = ImGui::GetCursorScreenPos();
-        ImGui::TextUnformatted(verdict.c_str());
-        ImGui::GetWindowDrawList()->AddText(ImVec2(p.x + 0.6f, p.y + ImGui::GetStyle().FramePadding.y),
-                                            palette.u32(slot), verdict.c_str());
+        plain_text(verdict);
+        draw_text(ImGui::GetWindowDrawList(), ImVec2(p.x + 0.6f, p.y + ImGui::GetStyle().FramePadding.y),
+                  palette.u32(slot), verdict);
         ImGui::PopStyleColor();
         vertical_separator(palette);
     }
@@ -159,7 +160,7 @@ void textcmp_status_and_find_bar(TextCompareView& tab, GuiContext& gui, const Pa
         ImGui::SameLine();
         ImGui::AlignTextToFramePadding();
         ImGui::PushStyleColor(ImGuiCol_Text, palette[7].vec4());
-        ImGui::TextUnformatted(tab.status.data(), tab.status.data() + tab.status.size());
+        plain_text(tab.status);
         ImGui::PopStyleColor();
     }
 }
@@ -264,7 +265,7 @@ void textcmp_dialogs(TextCompareView& tab, GuiContext& gui) {
             fmt::format("{} foi alterado por outro programa depois de aberto.", tab.docs[side].path);
         if (auto answer = modal_dialog(gui, "O arquivo mudou no disco", {"Substituir mesmo assim", "Cancelar"}, [&] {
                 ImGui::PushTextWrapPos(0.0f);
-                ImGui::TextUnformatted(text.data(), text.data() + text.size());
+                plain_text(text);
                 ImGui::PopTextWrapPos();
             })) {
             tab.prompt = {};

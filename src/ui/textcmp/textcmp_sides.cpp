@@ -13,6 +13,7 @@
 #include "ui/widgets/accessibility.h"
 #include "ui/widgets/widget_paint.h"
 #include "ui/widgets/widgets.h"
+#include "ui/core/toolkit_text.h"
 
 namespace miravel {
 
@@ -35,7 +36,7 @@ void small_label(std::string_view text, Color color) {
     ImGui::PushFont(font_of(FontFamily::Proportional, kSmallSize));
     ImGui::PushStyleColor(ImGuiCol_Text, color.vec4());
     ImGui::AlignTextToFramePadding();
-    ImGui::TextUnformatted(text.data(), text.data() + text.size());
+    plain_text(text);
     ImGui::PopStyleColor();
     ImGui::PopFont();
 }

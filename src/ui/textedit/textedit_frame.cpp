@@ -14,6 +14,7 @@
 #include "ui/widgets/text_field.h"
 #include "ui/widgets/toolbar_band.h"
 #include "ui/widgets/widgets.h"
+#include "ui/core/toolkit_text.h"
 
 namespace miravel {
 
@@ -66,7 +67,7 @@ void status_line(const TextEditView& tab) {
     ImGui::Dummy(ImVec2(6.0f, 1.0f));
     ImGui::SameLine(0.0f, 0.0f);
     ImGui::AlignTextToFramePadding();
-    ImGui::TextUnformatted(text.data(), text.data() + text.size());
+    plain_text(text);
 }
 
 void body(TextEditView& tab, GuiContext& gui, const Palette& palette, float height) {

@@ -17,6 +17,7 @@
 #include "ui/core/keyboard_focus.h"
 #include "ui/widgets/toolbar_band.h"
 #include "ui/widgets/widgets.h"
+#include "ui/core/toolkit_text.h"
 
 namespace miravel {
 
@@ -150,11 +151,11 @@ void textmerge_status_row(TextMergeView& tab, const Palette& palette) {
         const MergeRows& rows = textmerge_rows(tab);
         const std::string text = fmt::format("{} conflito(s) sem decisão de {}", rows.undecided, rows.conflicts);
         ImGui::PushStyleColor(ImGuiCol_Text, palette[rows.undecided > 0 ? slot::kRed : slot::kGreen].vec4());
-        ImGui::TextUnformatted(text.data(), text.data() + text.size());
+        plain_text(text);
         ImGui::PopStyleColor();
         vertical_separator(palette);
     }
-    ImGui::TextUnformatted(tab.status.data(), tab.status.data() + tab.status.size());
+    plain_text(tab.status);
 }
 
 struct Look {
@@ -282,12 +283,12 @@ void textmerge_result_rows(TextMergeView& tab, const MergeRows& rows, const Pale
                                  hunk.choice == ChunkChoice::Edited ? int(slot::kAmberFaint) : look_of(hunk.kind).fill;
                              dl->AddRectFilled(ImVec2(gutter_max.x, row.min.y), row.max, palette.u32(fill));
                              const char* marker = marker_of(hunk.choice);
-                             const ImVec2 size = marker_font->CalcTextSizeA(11.0f, FLT_MAX, 0.0f, marker);
+                             const ImVec2 size = text_extent(marker_font, 11.0f, marker);
                              const ImVec2 at(row.min.x + kLineNumberWidth + 13.0f - size.x * 0.5f,
                                              (row.min.y + row.max.y) * 0.5f - size.y * 0.5f);
                              const int colour =
                                  hunk.choice == ChunkChoice::Undecided ? int(slot::kRed) : int(slot::kText);
-                             dl->AddText(marker_font, 11.0f, at, palette.u32(colour), marker);
+                             draw_text(dl, marker_font, 11.0f, at, palette.u32(colour), marker);
                          }
                          const ImVec2 text_min(row.min.x + kLineNumberWidth + kMarkerGap, row.min.y);
                          const ImVec2 text_max(std::max(row.max.x, text_min.x + 1.0f), row.max.y);
@@ -411,7 +412,7 @@ void chunk_editor_body(GuiContext& gui, std::string& text) {
 
 void wrapped(const std::string& text) {
     ImGui::PushTextWrapPos(0.0f);
-    ImGui::TextUnformatted(text.data(), text.data() + text.size());
+    plain_text(text);
     ImGui::PopTextWrapPos();
 }
 

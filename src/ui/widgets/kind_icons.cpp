@@ -1,4 +1,5 @@
 #include "ui/widgets/kind_icons.h"
+#include "ui/core/toolkit_text.h"
 
 #include <algorithm>
 #include <cfloat>
@@ -42,8 +43,8 @@ void rect_outline(ImDrawList* dl, ImVec2 a, ImVec2 b, float rounding, Stroke s) 
 }
 
 void centred_text(ImDrawList* dl, ImFont* font, float size, ImVec2 centre, Color color, const char* text) {
-    const ImVec2 extent = font->CalcTextSizeA(size, FLT_MAX, 0.0f, text);
-    dl->AddText(font, size, ImVec2(centre.x - extent.x * 0.5f, centre.y - extent.y * 0.5f), color.u32(), text);
+    const ImVec2 extent = text_extent(font, size, text);
+    draw_text(dl, font, size, ImVec2(centre.x - extent.x * 0.5f, centre.y - extent.y * 0.5f), color.u32(), text);
 }
 
 void letter(ImDrawList* dl, const Frame& f, const char* text, Color color) {

@@ -8,6 +8,7 @@
 
 #include "ui/widgets/widget_paint.h"
 #include "ui/widgets/widgets.h"
+#include "ui/core/toolkit_text.h"
 
 namespace miravel {
 
@@ -82,7 +83,7 @@ void paint_text_pane(ImDrawList* painter, ImVec2 cell_min, ImVec2 cell_max, std:
     if (display.text.empty()) return;
 
     ImFont* font = font_of(FontFamily::Monospace, kLineTextSize);
-    const float height = font->CalcTextSizeA(kLineTextSize, FLT_MAX, 0.0f, "m").y;
+    const float height = text_extent(font, kLineTextSize, "m").y;
     const ImVec2 pos(cell_min.x + 4.0f - hoffset, (cell_min.y + cell_max.y) * 0.5f - height * 0.5f);
     painter->PushClipRect(cell_min, cell_max, true);
     const float clip_left = painter->GetClipRectMin().x;
@@ -96,7 +97,7 @@ void paint_text_pane(ImDrawList* painter, ImVec2 cell_min, ImVec2 cell_max, std:
         const PaneRun& run = display.runs[k];
         if (x > clip_right || k > last_highlight) break;
         const float w =
-            font->CalcTextSizeA(kLineTextSize, FLT_MAX, 0.0f, base + run.start, base + run.end).x;
+            text_extent(font, kLineTextSize, std::string_view(base + run.start, run.end - run.start)).x;
         if (run.highlighted && x + w >= clip_left)
             painter->AddRectFilled(ImVec2(x - 1.0f, pos.y - 1.0f), ImVec2(x + w + 1.0f, pos.y + height + 1.0f),
                                    highlight.u32());
@@ -114,10 +115,11 @@ void line_number_label(ImDrawList* painter, ImVec2 cell_min, ImVec2 cell_max, st
     const auto [end, ec] = std::to_chars(digits, digits + sizeof digits, *line + 1);
     (void)ec;
     ImFont* font = font_of(FontFamily::Monospace, kLineNumberSize);
-    const ImVec2 extent = font->CalcTextSizeA(kLineNumberSize, FLT_MAX, 0.0f, digits, end);
+    const std::string_view label(digits, static_cast<std::size_t>(end - digits));
+    const ImVec2 extent = text_extent(font, kLineNumberSize, label);
     const ImVec2 pos(cell_max.x - 6.0f - extent.x, (cell_min.y + cell_max.y) * 0.5f - extent.y * 0.5f);
     painter->PushClipRect(cell_min, cell_max, true);
-    painter->AddText(font, kLineNumberSize, pos, text.u32(), digits, end);
+    draw_text(painter, font, kLineNumberSize, pos, text.u32(), label);
     painter->PopClipRect();
 }
 

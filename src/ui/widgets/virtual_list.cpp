@@ -1,4 +1,5 @@
 #include "ui/widgets/virtual_list.h"
+#include "ui/core/toolkit_text.h"
 
 #include <imgui_internal.h>
 
@@ -135,7 +136,7 @@ VirtualListFrame virtual_list(std::string_view id, VirtualListState& state, std:
     ImGui::ItemSize(size, 0.0f);
     if (window->SkipItems) return frame;
 
-    ImGui::PushID(id.data(), id.data() + id.size());
+    push_text_id(id);
     const ImGuiID rows_id = ImGui::GetID("##rows");
     const ImGuiID bar_id = ImGui::GetID("##scrollbar");
     ImGui::PopID();

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "ui/core/keyboard_focus.h"
+#include "ui/core/toolkit_text.h"
 
 namespace miravel {
 
@@ -48,7 +49,7 @@ void paint_one_line(ImDrawList* painter, ImFont* font, float size, ImVec2 pos, I
         x += char_advance(font, scale, p, end, n);
         p += n;
     }
-    if (first < p) painter->AddText(font, size, ImVec2(first_x, pos.y), color, first, p);
+    if (first < p) draw_text(painter, font, size, ImVec2(first_x, pos.y), color, std::string_view(first, static_cast<std::size_t>(p - first)));
 }
 
 }  // namespace
@@ -169,9 +170,7 @@ void stroke_rect_inside(ImDrawList* painter, ImVec2 min, ImVec2 max, float round
 
 void paint_text_centred(ImDrawList* painter, ImFont* font, float size, ImVec2 centre, Color color,
                         std::string_view text) {
-    const char* begin = text.data();
-    const char* end = begin + text.size();
-    const ImVec2 extent = font->CalcTextSizeA(size, FLT_MAX, 0.0f, begin, end);
+    const ImVec2 extent = text_extent(font, size, text);
     paint_text_line(painter, font, size, ImVec2(centre.x - extent.x * 0.5f, centre.y - extent.y * 0.5f), color.u32(),
                     text);
 }
@@ -191,14 +190,15 @@ void centred_label(std::string_view text, ImFont* font, Color color) {
             const char* eol = font->CalcWordWrapPositionA(scale, line, para_end, avail);
             if (eol == line && line < para_end) eol = line + 1;  // nothing fits: one byte at least
             while (eol < para_end && (static_cast<unsigned char>(*eol) & 0xC0) == 0x80) ++eol;
-            const float w = ImGui::CalcTextSize(line, eol).x;
+            const std::string_view shown(line, static_cast<std::size_t>(eol - line));
+            const float w = text_extent(shown).x;
             ImGui::SetCursorPosX(left + std::max((avail - w) * 0.5f, 0.0f));
             const ImVec2 pos = ImGui::GetCursorScreenPos();
             const ImRect bb(pos, ImVec2(pos.x + std::max(w, 1.0f), pos.y + ImGui::GetFontSize()));
             ImGui::ItemSize(bb.GetSize(), 0.0f);
             if (ImGui::ItemAdd(bb, 0))
                 paint_text_line(ImGui::GetWindowDrawList(), font, ImGui::GetFontSize(), pos,
-                                ImGui::GetColorU32(ImGuiCol_Text), std::string_view(line, static_cast<std::size_t>(eol - line)));
+                                ImGui::GetColorU32(ImGuiCol_Text), shown);
             line = eol;
             while (line < para_end && (*line == ' ' || *line == '\t')) ++line;
         } while (line < para_end);
@@ -212,7 +212,7 @@ void centred_label(std::string_view text, ImFont* font, Color color) {
 void hover_text(std::string_view text) {
     if (!hover_is_pointer()) return;
     ImGui::BeginTooltip();
-    ImGui::TextUnformatted(text.data(), text.data() + text.size());
+    plain_text(text);
     ImGui::EndTooltip();
 }
 

@@ -16,6 +16,7 @@
 #include "ui/core/keyboard_focus.h"
 #include "ui/core/modal_dialog.h"
 #include "ui/widgets/widget_paint.h"
+#include "ui/core/toolkit_text.h"
 
 namespace miravel {
 
@@ -105,7 +106,7 @@ std::string dialog_start_folder(const std::string& value) {
 
 bool path_field(GuiContext& gui, const Palette& palette, std::string_view id, std::string_view label,
                 std::string& value, PathDialogKind kind, float width) {
-    ImGui::PushID(id.data(), id.data() + id.size());
+    push_text_id(id);
     const ImVec2 start = ImGui::GetCursorScreenPos();
     const ImGuiStyle& style = ImGui::GetStyle();
     bool finished = false;
@@ -161,14 +162,14 @@ std::optional<std::string> save_dialog(GuiContext& gui, const std::string& sugge
 
 float toolbar_button_width(std::string_view label) {
     ImFont* font = font_of(FontFamily::Proportional, kToolbarLabelSize);
-    const float w = font->CalcTextSizeA(kToolbarLabelSize, FLT_MAX, 0.0f, label.data(), label.data() + label.size()).x;
+    const float w = text_extent(font, kToolbarLabelSize, label).x;
     return std::max(w + 14.0f, 50.0f);
 }
 
 bool toolbar_button(const Palette& palette, IconId icon, std::string_view label, bool selected, bool enabled,
                     std::string_view tooltip) {
     const ImVec2 size(toolbar_button_width(label), kToolbarHeight);
-    ImGui::PushID(label.data(), label.data() + label.size());
+    push_text_id(label);
     const ImVec2 min = ImGui::GetCursorScreenPos();
     const ImVec2 max(min.x + size.x, min.y + size.y);
     // A disabled button still senses the pointer, for its tooltip.
@@ -224,9 +225,7 @@ void cell_text(ImDrawList* painter, ImVec2 cell_min, ImVec2 cell_max, std::strin
     // Only what can show is measured and painted; right-aligned text needs
     // its whole width.
     if (!right_aligned) text = text_within(text, font, size, cell_max.x - cell_min.x);
-    const char* begin = text.data();
-    const char* end = text.data() + text.size();
-    const ImVec2 extent = font->CalcTextSizeA(size, FLT_MAX, 0.0f, begin, end);
+    const ImVec2 extent = text_extent(font, size, text);
     const float y = (cell_min.y + cell_max.y) * 0.5f - extent.y * 0.5f;
     const float x = right_aligned ? cell_max.x - 6.0f - extent.x : cell_min.x + 4.0f;
     painter->PushClipRect(cell_min, cell_max, true);
@@ -243,7 +242,7 @@ void hscroll_strip(float& offset, std::size_t longest, float visible_width,
                    const std::function<void(float& offset, float range)>& content) {
     constexpr float kMonoSize = 13.5f;
     constexpr float kPointsPerNotch = 50.0f;
-    const float m = font_of(FontFamily::Monospace, kMonoSize)->CalcTextSizeA(kMonoSize, FLT_MAX, 0.0f, "m").x;
+    const float m = text_extent(font_of(FontFamily::Monospace, kMonoSize), kMonoSize, "m").x;
     const float range = hscroll_range(m, longest, visible_width);
 
     ImGuiWindow* window = ImGui::GetCurrentWindow();

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <array>
+#include <optional>
+
 #include "support/test_support.h"
 #include "ui/core/sessions.h"
 #include "ui/widgets/virtual_list.h"
@@ -142,6 +145,84 @@ TEST(TableTab, ColumnWidthsAndFilteredScroll) {
     tiny.draw(tab);
     tab.differences_only = false;
     tiny.draw(tab);
+}
+
+// Ragged files: rows longer or shorter than the header, empty fields, a
+// header alone, no record at all. Every frame draws, the combo open too, and
+// a column without a header name shows an empty one everywhere.
+TEST(TableTab, RaggedFilesDrawWithTheNamesEachSideHas) {
+    using Names = std::vector<std::string>;
+    struct Case {
+        const char* what;
+        const char* left;
+        const char* right;
+        std::optional<std::size_t> key;
+        std::array<Names, 2> header;  // each side's name over every grid column
+        Names key_entries;            // the combo's entries after "nenhuma (pela ordem)"
+        std::vector<TableRowKind> kinds;
+    };
+    using K = TableRowKind;
+    const Case cases[] = {
+        {"cabeçalho mais curto que uma linha", "a,b\n1,2,3\n", "a,b\n1,2,4\n", {},
+         {Names{"a", "b", ""}, Names{"a", "b", ""}}, {"a", "b", ""}, {K::Changed}},
+        {"cabeçalho mais longo que todas as linhas", "a,b,c,d\n1,2\n", "a,b,c,d\n1,2,,\n3\n", {},
+         {Names{"a", "b", "c", "d"}, Names{"a", "b", "c", "d"}}, {"a", "b", "c", "d"}, {K::Same, K::RightOnly}},
+        {"linhas só de campos vazios", ",,\n1,2,3\n,,\n", "x,y,z\n1,2,3\n,,\n", {},
+         {Names{"", "", ""}, Names{"x", "y", "z"}}, {"", "", ""}, {K::Same, K::Same}},
+        {"só o cabeçalho", "a,b\n", "a,b,c\n", {}, {Names{"a", "b", ""}, Names{"a", "b", "c"}}, {"a", "b", "c"}, {}},
+        {"uma linha vazia", "\n", "a,b\n1,2\n", {}, {Names{"", ""}, Names{"a", "b"}}, {"a", "b"}, {K::RightOnly}},
+        {"duas linhas vazias", "\n", "\r\n", {}, {Names{}, Names{}}, {}, {}},
+        {"coluna-chave além do cabeçalho", "id\n1,x\n2,y\n", "id\n2,y\n1,z\n", 1,
+         {Names{"id", ""}, Names{"id", ""}}, {"id", ""}, {K::LeftOnly, K::Same, K::RightOnly}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir d;
+        write_file(d.file("a.csv"), c.left);
+        write_file(d.file("b.csv"), c.right);
+        TableView tab(table_session(d.file("a.csv"), d.file("b.csv")));
+        tab.key_column = c.key;
+        table_load(tab);
+        ASSERT_TRUE(tab.tables) << tab.load_error.value_or("");
+        EXPECT_EQ(tab.key_column, c.key);
+        EXPECT_EQ(kinds(tab), c.kinds);
+        EXPECT_EQ(table_key_label(tab), c.key ? c.key_entries[*c.key] : "nenhuma (pela ordem)");
+
+        TableFrame f;
+        auto body = [&] {
+            ViewContext ctx{f.config, f.actions, nullptr, f.frame.palette, true};
+            tab.ui(f.frame.gui, ctx);
+        };
+        f.frame.frames(2, body);
+        ASSERT_EQ(tab.column_widths.size(), c.header[0].size());
+        std::string scratch;
+        for (int side = 0; side < 2; ++side) {
+            Names shown;
+            for (std::size_t i = 0; i < tab.column_widths.size(); ++i)
+                shown.emplace_back(table_header_name(tab, side, i, scratch));
+            EXPECT_EQ(shown, c.header[side]) << "lado " << side;
+        }
+
+        // The combo lists the wider table's names, empty ones included.
+        const auto combo = described_item(ItemRole::Button, "Coluna-chave:");
+        ASSERT_TRUE(combo);
+        f.frame.click(combo->centre(), body);
+        f.frame.frame(body);
+        Names entries;
+        for (const ItemDescription& item : described_items())
+            if (item.role == ItemRole::Row) entries.push_back(item.label);
+        Names expected{"nenhuma (pela ordem)"};
+        expected.insert(expected.end(), c.key_entries.begin(), c.key_entries.end());
+        EXPECT_EQ(entries, expected);
+
+        // The differing rows alone, and a window too narrow for the grid.
+        tab.differences_only = true;
+        f.frame.frame(body);
+        TableFrame narrow(ImVec2(300, 240));
+        narrow.draw(tab);
+        tab.differences_only = false;
+        narrow.draw(tab);
+    }
 }
 
 TEST(TableTab, ConfirmingAPathLoadsAndRemembersOnlyWithBoth) {
