@@ -6,7 +6,6 @@
 
 #include <algorithm>
 
-#include "engine/utf8.h"
 #include "platform/fs.h"
 #include "ui/app/app.h"
 #include "ui/app/app_dialogs.h"
@@ -71,11 +70,17 @@ void App::shortcuts_and_drops(GuiContext& gui) {
 
     const std::vector<std::string>& dropped = gui.dropped_files();
     if (dropped.empty()) return;
+    for (const std::string& path : dropped) {
+        if (auto refused = path_not_text_message(path)) {
+            pending_modal_ = modal::Message{"Não foi possível abrir", std::move(*refused)};
+            return;
+        }
+    }
     if (dropped.size() == 1) {
         auto meta = file_metadata(dropped.front());
         if (meta.ok() && meta->is_dir) {
             Session s = session_for_kind(SessionKind::Folder);
-            s.paths = {utf8_lossy(dropped.front()), std::string()};
+            s.paths = {dropped.front(), std::string()};
             open_session(std::move(s), false, gui);
             return;
         }

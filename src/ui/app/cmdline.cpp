@@ -94,13 +94,17 @@ CommandLine parse_command_line(const std::vector<std::string>& raw_args) {
             continue;
         }
         if (arg.size() >= 2 && arg.compare(0, 2, "--") == 0) return error(fmt::format("Opção desconhecida: {}", arg));
-        paths.push_back(absolute_path(raw_args[i]));
+        // Named as typed; its absolute form too can fail, through the current folder.
+        std::string path = absolute_path(raw_args[i]);
+        if (auto refused = path_not_text_message(raw_args[i])) return error(std::move(*refused));
+        if (auto refused = path_not_text_message(path)) return error(std::move(*refused));
+        paths.push_back(std::move(path));
     }
 
     if (have_kind) {
         Session s = session_for_kind(kind);
-        for (std::size_t i = 0; i < paths.size() && i < s.paths.size(); ++i) s.paths[i] = utf8_lossy(paths[i]);
-        if (paths.size() > s.paths.size()) s.output = utf8_lossy(paths[s.paths.size()]);
+        for (std::size_t i = 0; i < paths.size() && i < s.paths.size(); ++i) s.paths[i] = paths[i];
+        if (paths.size() > s.paths.size()) s.output = paths[s.paths.size()];
         request.launch = std::move(s);
     } else if (!paths.empty()) {
         request.launch = session_from_paths(paths);

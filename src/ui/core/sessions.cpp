@@ -122,9 +122,14 @@ SessionKind detect_session_kind(const std::vector<std::string>& paths) {
 
 Session session_from_paths(const std::vector<std::string>& paths) {
     Session s = session_for_kind(detect_session_kind(paths));
-    for (std::size_t i = 0; i < s.paths.size() && i < paths.size(); ++i) s.paths[i] = utf8_lossy(paths[i]);
-    if (paths.size() > 3) s.output = utf8_lossy(paths[3]);
+    for (std::size_t i = 0; i < s.paths.size() && i < paths.size(); ++i) s.paths[i] = paths[i];
+    if (paths.size() > 3) s.output = paths[3];
     return s;
+}
+
+std::optional<std::string> path_not_text_message(std::string_view path) {
+    if (is_valid_utf8(path)) return std::nullopt;
+    return fmt::format("Caminho com caracteres inválidos (não é UTF-8): {}", utf8_lossy(path));
 }
 
 }  // namespace miravel

@@ -2,7 +2,9 @@
 // Functions on sessions and kinds shared by the application and every tab.
 
 #include <cstddef>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "settings/records.h"
@@ -37,7 +39,14 @@ const std::string& session_slot(const Session& session, std::size_t i);
 std::string named_view_title(const Session& session, const char* word = nullptr);
 
 // A session of the detected kind with the paths in its slots (and the fourth
-// path as output).
+// path as output), byte for byte: callers refuse paths that are not text
+// first (path_not_text_message).
 Session session_from_paths(const std::vector<std::string>& paths);
+
+// A session holds text, and a path that is not UTF-8 could only be kept under
+// a look-alike name (U+FFFD for its bad bytes), which may be another file:
+// such a path is refused with this message, naming it in its display form.
+// Nothing for a path that is text.
+std::optional<std::string> path_not_text_message(std::string_view path);
 
 }  // namespace miravel

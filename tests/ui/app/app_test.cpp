@@ -408,6 +408,41 @@ TEST(App, DroppedFiles) {
     EXPECT_EQ(app.config().recent.size(), 2u);
 }
 
+TEST(App, DroppedNamesThatAreNotTextOpenNothing) {
+    Headless h;
+    App& app = h.start();
+    TempDir dir;
+    // Each has a look-alike whose name holds U+FFFD where its bad byte is.
+    write_file(dir.file("pedido\xe9.txt"), "pedido\n");
+    write_file(dir.file("pedido\xef\xbf\xbd.txt"), "OUTRO\n");
+    std::filesystem::create_directory(dir.file("pasta\xe9"));
+    std::filesystem::create_directory(dir.file("pasta\xef\xbf\xbd"));
+    write_file(dir.file("f.txt"), "f\n");
+    struct Drop {
+        std::vector<std::string> paths;
+        std::string named;  // the refused path's display form
+    } drops[] = {
+        {{dir.file("pedido\xe9.txt")}, dir.file("pedido\xef\xbf\xbd.txt")},
+        {{dir.file("pasta\xe9")}, dir.file("pasta\xef\xbf\xbd")},
+        {{dir.file("f.txt"), dir.file("pedido\xe9.txt")}, dir.file("pedido\xef\xbf\xbd.txt")},
+        {{dir.file("pasta\xef\xbf\xbd"), dir.file("pasta\xe9")}, dir.file("pasta\xef\xbf\xbd")},
+    };
+    for (const Drop& d : drops) {
+        SCOPED_TRACE(d.named);
+        h.gui().drops = d.paths;
+        h.frame();
+        EXPECT_EQ(app.tabs().size(), 1u);
+        const modal::Message* m = pending_message(app);
+        ASSERT_NE(m, nullptr);
+        EXPECT_EQ(m->title, "Não foi possível abrir");
+        EXPECT_EQ(m->text, "Caminho com caracteres inválidos (não é UTF-8): " + d.named);
+        app.pending_modal().reset();
+        h.frame();  // the message's window closes
+    }
+    EXPECT_TRUE(app.config().recent.empty());
+    EXPECT_FALSE(h.config_written());
+}
+
 TEST(App, ActionsOfTheFrameAreCarriedOutInOrder) {
     Headless h;
     App& app = h.start();

@@ -129,6 +129,41 @@ TEST(CommandLine, PathsWithoutKindAreDetected) {
     EXPECT_EQ(one.request.launch->paths, std::vector<std::string>{cwd_path("-x")});
 }
 
+// A path that is not UTF-8 could only be kept under a look-alike name, which
+// may be another file: it is refused when read, as typed, and opens nothing.
+TEST(CommandLine, PathsThatAreNotTextAreRefused) {
+    const std::string bad = "pedido\xe9.txt";
+    const std::string message = "Caminho com caracteres inválidos (não é UTF-8): pedido\xef\xbf\xbd.txt";
+    struct Case {
+        const char* what;
+        std::vector<std::string> args;
+    } cases[] = {
+        {"par de textos", {bad, "f.txt"}},
+        {"par de pastas", {"/tmp", bad}},
+        {"saída da mesclagem", {"a.txt", "b.txt", "c.txt", bad}},
+        {"--tipo com saída", {"--tipo", "mesclar-texto", "a", "b", "c", bad}},
+        {"--tipo tabela", {"--tipo", "tabela", bad, "b.csv"}},
+        {"antes de --ajuda", {bad, "--ajuda"}},
+    };
+    for (const Case& c : cases) {
+        CommandLine cl = parse_command_line(c.args);
+        ASSERT_EQ(cl.outcome, Outcome::Error) << c.what;
+        EXPECT_EQ(cl.message, message) << c.what;
+        EXPECT_FALSE(cl.request.launch) << c.what;
+        EXPECT_EQ(command_line_answer(cl), message + "\n\n" + usage_text() + "\n");
+        EXPECT_EQ(command_line_exit_code(cl), 2);
+    }
+    // An absolute path is named whole; "--ajuda" read first still wins.
+    EXPECT_EQ(parse_command_line({"a", "/d\xff/b"}).message,
+              "Caminho com caracteres inválidos (não é UTF-8): /d\xef\xbf\xbd/b");
+    EXPECT_EQ(parse_command_line({"--ajuda", bad}).outcome, Outcome::Help);
+
+    // The look-alike's own name is text and is taken as given.
+    CommandLine same = parse_command_line({"--tipo", "texto", "pedido\xef\xbf\xbd.txt", "/x/f.txt"});
+    ASSERT_TRUE(same.request.launch);
+    EXPECT_EQ(same.request.launch->paths, (std::vector<std::string>{cwd_path("pedido\xef\xbf\xbd.txt"), "/x/f.txt"}));
+}
+
 TEST(CommandLine, UsageTextLayout) {
     const std::string& usage = usage_text();
     EXPECT_NE(usage.back(), '\n');

@@ -128,10 +128,20 @@ TEST(Sessions, FromPathsFillsSlotsAndOutput) {
     EXPECT_EQ(one_folder.kind, SessionKind::Folder);
     EXPECT_EQ(one_folder.paths, (std::vector<std::string>{dir.file("saida"), ""}));
 
-    Session lossy = session_from_paths({"/nao/existe/\xff.txt"});
-    EXPECT_EQ(lossy.kind, SessionKind::TextEdit);
-    EXPECT_EQ(lossy.paths, std::vector<std::string>{"/nao/existe/\xEF\xBF\xBD.txt"});
-    EXPECT_TRUE(lossy.name.empty());
+    // The paths are kept byte for byte, never turned into a look-alike.
+    Session raw = session_from_paths({"/nao/existe/\xff.txt"});
+    EXPECT_EQ(raw.kind, SessionKind::TextEdit);
+    EXPECT_EQ(raw.paths, std::vector<std::string>{"/nao/existe/\xff.txt"});
+    EXPECT_TRUE(raw.name.empty());
+}
+
+TEST(Sessions, PathsThatAreNotTextAreNamedInTheirDisplayForm) {
+    EXPECT_EQ(path_not_text_message("/a/pedido\xe9.txt"),
+              "Caminho com caracteres inválidos (não é UTF-8): /a/pedido\xEF\xBF\xBD.txt");
+    EXPECT_EQ(path_not_text_message("/a/ca\xc3"), "Caminho com caracteres inválidos (não é UTF-8): /a/ca\xEF\xBF\xBD");
+    EXPECT_FALSE(path_not_text_message("/a/pedido\xEF\xBF\xBD.txt"));
+    EXPECT_FALSE(path_not_text_message("/a/ação.txt"));
+    EXPECT_FALSE(path_not_text_message(""));
 }
 
 }  // namespace
