@@ -47,7 +47,8 @@ bin="$(realpath "$bin")"
             *pasta*) bad=$'pasta\xef\xbf\xbd' ;;
             *) bad=$'pedido\xef\xbf\xbd.txt' ;;
         esac
-        [ "$(head -n 1 err)" = "Caminho com caracteres inválidos (não é UTF-8): $bad" ] || fail "$args: $(head -n 1 err)"
+        [ "$(head -n 1 err)" = "Caminho com caracteres inválidos (não é UTF-8): $bad" ] ||
+            fail "$args: $(head -n 1 err)"
         [ "$(sed -n 2p err)" = "" ] || fail "$args: falta a linha vazia"
         [ "$(sed -n 3p err)" = "Miravel - comparação, mesclagem e sincronização de arquivos e pastas" ] ||
             fail "$args: falta o uso"

@@ -34,7 +34,8 @@ void paint_offset(ImDrawList* painter, const RowGeometry& g, float x, float cent
     int digits = 8;
     while (digits < 16 && (offset >> (4 * digits)) != 0) ++digits;
     for (int i = digits - 1; i >= 0; --i) text[n++] = kDigits[(offset >> (4 * i)) & 0xF];
-    draw_text(painter, g.mono12, 12.0f, ImVec2(x, centre - 6.0f), colour, std::string_view(text, static_cast<std::size_t>(n)));
+    draw_text(painter, g.mono12, 12.0f, ImVec2(x, centre - 6.0f), colour,
+              std::string_view(text, static_cast<std::size_t>(n)));
 }
 
 void paint_row(ImDrawList* painter, const HexView& tab, const Palette& palette, const RowGeometry& g,

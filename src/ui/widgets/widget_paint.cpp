@@ -49,7 +49,9 @@ void paint_one_line(ImDrawList* painter, ImFont* font, float size, ImVec2 pos, I
         x += char_advance(font, scale, p, end, n);
         p += n;
     }
-    if (first < p) draw_text(painter, font, size, ImVec2(first_x, pos.y), color, std::string_view(first, static_cast<std::size_t>(p - first)));
+    if (first < p)
+        draw_text(painter, font, size, ImVec2(first_x, pos.y), color,
+                  std::string_view(first, static_cast<std::size_t>(p - first)));
 }
 
 }  // namespace

@@ -138,7 +138,8 @@ TEST(Sessions, FromPathsFillsSlotsAndOutput) {
 TEST(Sessions, PathsThatAreNotTextAreNamedInTheirDisplayForm) {
     EXPECT_EQ(path_not_text_message("/a/pedido\xe9.txt"),
               "Caminho com caracteres inválidos (não é UTF-8): /a/pedido\xEF\xBF\xBD.txt");
-    EXPECT_EQ(path_not_text_message("/a/ca\xc3"), "Caminho com caracteres inválidos (não é UTF-8): /a/ca\xEF\xBF\xBD");
+    EXPECT_EQ(path_not_text_message("/a/ca\xc3"),
+              "Caminho com caracteres inválidos (não é UTF-8): /a/ca\xEF\xBF\xBD");
     EXPECT_FALSE(path_not_text_message("/a/pedido\xEF\xBF\xBD.txt"));
     EXPECT_FALSE(path_not_text_message("/a/ação.txt"));
     EXPECT_FALSE(path_not_text_message(""));
