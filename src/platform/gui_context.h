@@ -82,6 +82,8 @@ public:
     virtual std::optional<std::string> pick_folder_dialog(const std::string& title, const std::string& start_folder) = 0;
     virtual std::optional<std::string> save_file_dialog(const std::string& title, const std::string& start_folder,
                                                         const std::string& suggested_name) = 0;
+    // An error message box over the window, shown synchronously.
+    virtual void error_message_box(const std::string& /*title*/, const std::string& /*text*/) {}
 };
 
 // The application object the window drives: two calls every frame, a chance

@@ -18,6 +18,7 @@
 #include "platform/file_dialogs.h"
 #include "platform/gl_warmup.h"
 #include "platform/key_input.h"
+#include "platform/message_box.h"
 #include "platform/process_end.h"
 #include "platform/window_repaint.h"
 
@@ -124,6 +125,10 @@ public:
         auto chosen = native_save_file(title, start, suggested);
         after_native_dialog();
         return chosen;
+    }
+    void error_message_box(const std::string& title, const std::string& text) override {
+        show_error_message_box(title, text);
+        after_native_dialog();
     }
 
     // Runs until the window closes.

@@ -57,11 +57,15 @@ public:
         calls.push_back({"save", title, start, suggested});
         return answer;
     }
+    void error_message_box(const std::string& title, const std::string& text) override {
+        messages.push_back(title + ": " + text);
+    }
 
     KeyQueue key_queue;
     std::string typed;
     std::optional<std::string> answer;
     std::vector<DialogCall> calls;
+    std::vector<std::string> messages;  // error message boxes, "title: text"
     std::vector<std::string> no_drops;
 };
 

@@ -15,6 +15,7 @@
 #include "ui/widgets/text_field.h"
 #include "ui/core/keyboard_focus.h"
 #include "ui/core/modal_dialog.h"
+#include "ui/core/sessions.h"
 #include "ui/widgets/widget_paint.h"
 #include "ui/core/toolkit_text.h"
 
@@ -49,12 +50,23 @@ bool key_of_focused_widget(Key key, Modifiers mods) {
     return nav_key && !mods.ctrl && !mods.alt;
 }
 
+// A name the dialog gives back that is not text would be shown and kept
+// with its bytes replaced, and so name another file: it is refused.
+std::optional<std::string> text_path_only(GuiContext& gui, std::optional<std::string> chosen, bool saving) {
+    if (!chosen) return chosen;
+    auto refused = path_not_text_message(*chosen);
+    if (!refused) return chosen;
+    gui.error_message_box(saving ? "Não foi possível salvar" : "Não foi possível abrir", *refused);
+    return std::nullopt;
+}
+
 std::optional<std::string> run_path_dialog(GuiContext& gui, PathDialogKind kind, const std::string& start) {
     const std::string title = path_dialog_title(kind);
     switch (kind) {
-        case PathDialogKind::PickFolder: return gui.pick_folder_dialog(title, start);
-        case PathDialogKind::PickFile: return gui.open_file_dialog(title, start);
-        case PathDialogKind::SaveFile: return gui.save_file_dialog(title, start, std::string());
+        case PathDialogKind::PickFolder: return text_path_only(gui, gui.pick_folder_dialog(title, start), false);
+        case PathDialogKind::PickFile: return text_path_only(gui, gui.open_file_dialog(title, start), false);
+        case PathDialogKind::SaveFile:
+            return text_path_only(gui, gui.save_file_dialog(title, start, std::string()), true);
     }
     return std::nullopt;
 }
@@ -157,7 +169,7 @@ bool path_field(GuiContext& gui, const Palette& palette, std::string_view id, st
 }
 
 std::optional<std::string> save_dialog(GuiContext& gui, const std::string& suggested_name) {
-    return gui.save_file_dialog("Salvar como", std::string(), suggested_name);
+    return text_path_only(gui, gui.save_file_dialog("Salvar como", std::string(), suggested_name), true);
 }
 
 float toolbar_button_width(std::string_view label) {

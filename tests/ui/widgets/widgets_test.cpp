@@ -140,6 +140,34 @@ TEST_F(PathFieldTest, BrowseOpensTheDialogOfItsKind) {
     EXPECT_EQ(value, "");
 }
 
+TEST_F(PathFieldTest, ANameThatIsNotTextIsRefusedNotAltered) {
+    struct Case {
+        PathDialogKind kind;
+        const char* title;
+    } cases[] = {
+        {PathDialogKind::PickFolder, "Não foi possível abrir"},
+        {PathDialogKind::PickFile, "Não foi possível abrir"},
+        {PathDialogKind::SaveFile, "Não foi possível salvar"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.title);
+        kind = c.kind;
+        value = "/antes.txt";
+        f.gui.messages.clear();
+        f.gui.answer = "/tmp/pedido\xe9.txt";
+        finishes = 0;
+        f.click(browse(), body());
+        EXPECT_EQ(finishes, 0);
+        EXPECT_EQ(value, "/antes.txt");
+        ASSERT_EQ(f.gui.messages.size(), 1u);
+        EXPECT_EQ(f.gui.messages[0],
+                  std::string(c.title) + ": Caminho com caracteres inválidos (não é UTF-8): /tmp/pedido\uFFFD.txt");
+    }
+    f.gui.messages.clear();
+    f.frame([&] { EXPECT_FALSE(save_dialog(f.gui, "sem-nome.txt")); });
+    EXPECT_EQ(f.gui.messages.size(), 1u);
+}
+
 TEST_F(PathFieldTest, BrowseButtonOutlineAndTooltip) {
     f.move(ImVec2(300, 400), body());
     auto described = described_item(ItemRole::Button, "Procurar: Esquerda");
