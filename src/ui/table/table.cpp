@@ -177,6 +177,8 @@ void table_options(TableView& tab, const Palette& palette, bool& reload, bool& r
             tab.key_column.reset();
             recompute = true;
         }
+        // The list opens on the current entry.
+        if (!tab.key_column) ImGui::SetItemDefaultFocus();
         if (tab.tables) {
             const auto& names = widest_columns(*tab.tables);
             std::string scratch;
@@ -184,10 +186,12 @@ void table_options(TableView& tab, const Palette& palette, bool& reload, bool& r
                 ImGui::PushID(static_cast<int>(i));
                 const ImVec2 item = ImGui::GetCursorScreenPos();
                 const float item_w = std::max(ImGui::GetContentRegionAvail().x, 1.0f);
-                if (ImGui::Selectable("##coluna", tab.key_column == i)) {
+                const bool current = tab.key_column == i;
+                if (ImGui::Selectable("##coluna", current)) {
                     tab.key_column = i;
                     recompute = true;
                 }
+                if (current) ImGui::SetItemDefaultFocus();
                 const ImVec2 item_max = ImGui::GetItemRectMax();
                 cell_text(ImGui::GetWindowDrawList(), ImVec2(item.x - 4.0f, item.y),
                           ImVec2(item.x + item_w, item_max.y), names.name(i, scratch),
