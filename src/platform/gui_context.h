@@ -40,6 +40,8 @@ public:
         static const std::string none;
         return none;
     }
+    // The window has the keyboard (the desktop's focus is on it).
+    virtual bool window_focused() const { return true; }
     // Paths dropped on the window during this frame, in the order delivered.
     virtual const std::vector<std::string>& dropped_files() const = 0;
     // The user (or a close command of the previous frame) asked to close the

@@ -59,6 +59,7 @@ public:
     KeyQueue& keys() override { return keys_; }
     const std::vector<std::string>& dropped_files() const override { return frame_drops_; }
     const std::string& typed_text() const override { return typed_; }
+    bool window_focused() const override { return focused_; }
     bool close_requested() const override { return close_requested_; }
 
     void send_close() override { close_command_ = true; }
@@ -150,6 +151,7 @@ private:
     std::vector<std::string> frame_drops_;
     std::string typed_;
     bool dropping_ = false;
+    bool focused_ = true;
     bool close_requested_ = false;
     bool close_cancelled_ = false;
     bool close_command_ = false;
@@ -181,6 +183,7 @@ bool SdlWindow::handle_event(const SDL_Event& ev) {
     // Keys go through KeyInput alone: it keeps the toolkit's letters on the
     // layout and holds back releases the toolkit would otherwise miss.
     if (ev.type == SDL_KEYDOWN || ev.type == SDL_KEYUP) {
+        if (ev.type == SDL_KEYDOWN) focused_ = true;  // keys go only to the focused window
         key_input_.on_event(key_event_from_sdl(ev.key), keys_, ImGui::GetIO());
         return true;
     }
@@ -191,6 +194,8 @@ bool SdlWindow::handle_event(const SDL_Event& ev) {
             return true;
         case SDL_WINDOWEVENT:
             if (ev.window.event == SDL_WINDOWEVENT_CLOSE) close_requested_ = true;
+            if (ev.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) focused_ = true;
+            if (ev.window.event == SDL_WINDOWEVENT_FOCUS_LOST) focused_ = false;
             return true;
         case SDL_DROPBEGIN:
             dropping_ = true;

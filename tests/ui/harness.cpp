@@ -109,6 +109,7 @@ void Headless::key(Key key, Modifiers mods) {
         {Key::Left, SDL_SCANCODE_LEFT, SDLK_LEFT},       {Key::Right, SDL_SCANCODE_RIGHT, SDLK_RIGHT},
         {Key::Up, SDL_SCANCODE_UP, SDLK_UP},             {Key::Down, SDL_SCANCODE_DOWN, SDLK_DOWN},
         {Key::Delete, SDL_SCANCODE_DELETE, SDLK_DELETE}, {Key::F5, SDL_SCANCODE_F5, SDLK_F5},
+        {Key::F1, SDL_SCANCODE_F1, SDLK_F1},
     };
     int scancode = 0;
     std::int32_t keycode = 0;

@@ -33,6 +33,7 @@ class FakeGui final : public GuiContext {
 public:
     KeyQueue& keys() override { return key_queue; }
     const std::vector<std::string>& dropped_files() const override { return drops; }
+    bool window_focused() const override { return focused; }
     bool close_requested() const override { return close_request; }
     void send_close() override { ++close_commands; }
     void cancel_close() override { cancelled = true; }
@@ -79,6 +80,7 @@ public:
 
     KeyQueue key_queue;
     std::vector<std::string> drops;
+    bool focused = true;
     bool close_request = false;
     bool cancelled = false;
     int close_commands = 0;

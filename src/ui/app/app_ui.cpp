@@ -59,14 +59,18 @@ void App::close_guard(GuiContext& gui) {
 }
 
 void App::shortcuts_and_drops(GuiContext& gui) {
-    KeyQueue& keys = gui.keys();
-    if (keys.consume(Key::T, {.ctrl = true})) active_ = 0;
-    if (keys.consume(Key::W, {.ctrl = true})) close_tab(active_);
-    if (keys.consume(Key::D, {.ctrl = true, .shift = true})) {
-        config_.dark = !config_.dark;
-        save_config();
+    // The keys wait while a menu or a list is open: they would act on what
+    // lies beneath it (Ctrl+W closing the tab under a row's menu).
+    if (!any_popup_open()) {
+        KeyQueue& keys = gui.keys();
+        if (keys.consume(Key::T, {.ctrl = true})) active_ = 0;
+        if (keys.consume(Key::W, {.ctrl = true})) close_tab(active_);
+        if (keys.consume(Key::D, {.ctrl = true, .shift = true})) {
+            config_.dark = !config_.dark;
+            save_config();
+        }
+        if (keys.consume(Key::F1)) pending_modal_ = modal::Help{};
     }
-    if (keys.consume(Key::F1)) pending_modal_ = modal::Help{};
 
     const std::vector<std::string>& dropped = gui.dropped_files();
     if (dropped.empty()) return;
@@ -99,7 +103,7 @@ void App::apply_actions(std::vector<AppAction>& actions, GuiContext& gui) {
 }
 
 void App::ui(GuiContext& gui) {
-    keyboard_focus_begin_frame(gui.keys());
+    keyboard_focus_begin_frame(gui.keys(), gui.window_focused());
     if (!applied_theme_ || *applied_theme_ != config_.dark) {
         apply_theme(config_.dark);
         gui.set_window_theme(config_.dark);

@@ -34,6 +34,8 @@ struct FocusOrder {
     // puts a hidden focus on the first item of a window it opens; Tab does
     // not count from there.
     ImGuiID last_used = 0;
+    // The focus hidden while the window is not focused.
+    ImGuiID hidden_with_window = 0;
 };
 
 FocusOrder g_order;
@@ -125,15 +127,30 @@ void focus_on(const Stop& s) {
     }
 }
 
+// The toolkit's own window switcher (Ctrl+Tab while its navigation is on)
+// never runs: Ctrl+Tab is ours.
+void cancel_window_switcher() {
+    ImGuiContext& g = *GImGui;
+    if (!g.NavWindowingTarget) return;
+    g.NavWindowingTarget = g.NavWindowingTargetAnim = g.NavWindowingListWindow = nullptr;
+    g.NavWindowingTimer = g.NavWindowingHighlightAlpha = 0.0f;
+}
+
 void tab_through(KeyQueue& keys) {
     ImGuiContext& g = *GImGui;
     // The toolkit's own Tab (text fields only, one window) never runs.
     if (g.NavMoveFlags & ImGuiNavMoveFlags_Tabbing) ImGui::NavMoveRequestCancel();
-    // A multi-line field takes Tab as text.
-    if (text_field_active() && ImGui::IsActiveIdUsingKey(ImGuiKey_Tab)) return;
+    cancel_window_switcher();
+    // As in the desktop's text views, Ctrl+Tab moves on from anywhere; in a
+    // multi-line field plain Tab and Shift+Tab stay with the text.
     int steps = 0;
-    while (keys.consume_exact(Key::Tab, {})) ++steps;
-    while (keys.consume_exact(Key::Tab, {.shift = true})) --steps;
+    while (keys.consume_exact(Key::Tab, {.ctrl = true})) ++steps;
+    while (keys.consume_exact(Key::Tab, {.ctrl = true, .shift = true})) --steps;
+    const bool text_takes_tab = g.ActiveId != 0 && ImGui::IsActiveIdUsingKey(ImGuiKey_Tab);
+    if (!text_takes_tab) {
+        while (keys.consume_exact(Key::Tab, {})) ++steps;
+        while (keys.consume_exact(Key::Tab, {.shift = true})) --steps;
+    }
     if (steps == 0 || any_popup_open()) return;
     const std::vector<Stop> stops = reachable_stops();
     if (stops.empty()) return;
@@ -144,12 +161,28 @@ void tab_through(KeyQueue& keys) {
         g.NavActivateFlags = ImGuiActivateFlags_None;
     }
     const bool chosen = !g.NavDisableHighlight || g.NavId == order().last_used;
-    const ImGuiID current = text_field_active() ? g.ActiveId : chosen ? g.NavId : 0;
+    const ImGuiID current = text_field_has_keyboard() && g.ActiveId != 0 ? g.ActiveId : chosen ? g.NavId : 0;
     std::optional<std::size_t> at;
     for (std::size_t i = 0; i < stops.size(); ++i)
         if (stops[i].id == current) at = i;
     for (int k = 0; k < std::abs(steps); ++k) at = step(stops, at, steps > 0);
     focus_on(stops[*at]);
+}
+
+// A focus shown when the window lost the keyboard is hidden until it comes
+// back, unless something else took the focus meanwhile.
+void follow_window_focus(bool focused) {
+    ImGuiContext& g = *GImGui;
+    FocusOrder& o = order();
+    if (!focused) {
+        if (keyboard_focus_shown()) {
+            o.hidden_with_window = g.NavId;
+            g.NavDisableHighlight = true;
+        }
+        return;
+    }
+    if (o.hidden_with_window != 0 && o.hidden_with_window == g.NavId && g.NavDisableHighlight) show_focus();
+    o.hidden_with_window = 0;
 }
 
 bool any_press(const KeyQueue& keys, bool (*match)(const KeyPress&)) {
@@ -159,9 +192,9 @@ bool any_press(const KeyQueue& keys, bool (*match)(const KeyPress&)) {
 
 }  // namespace
 
-bool text_field_active() {
+bool text_field_has_keyboard() {
     const ImGuiID active = ImGui::GetActiveID();
-    return active != 0 && ImGui::GetInputTextState(active) != nullptr;
+    return ImGui::GetIO().WantTextInput || (active != 0 && ImGui::GetInputTextState(active) != nullptr);
 }
 
 void focus_stop(ImGuiID group, bool preferred) {
@@ -204,8 +237,9 @@ bool hover_is_pointer() { return !GImGui->NavDisableMouseHover || GImGui->NavDis
 
 bool any_popup_open() { return ImGui::IsPopupOpen(nullptr, ImGuiPopupFlags_AnyPopupId | ImGuiPopupFlags_AnyPopupLevel); }
 
-void keyboard_focus_begin_frame(KeyQueue& keys) {
+void keyboard_focus_begin_frame(KeyQueue& keys, bool window_focused) {
     ImGuiContext& g = *GImGui;
+    follow_window_focus(window_focused);
     tab_through(keys);
     if (!keyboard_focus_shown()) return;
     // Arrows with Ctrl or Alt are the tabs' shortcuts, and Alt pressed with
@@ -217,7 +251,7 @@ void keyboard_focus_begin_frame(KeyQueue& keys) {
         ImGui::NavMoveRequestCancel();
     if (any_press(keys, [](const KeyPress& p) { return p.mods.alt; })) g.NavWindowingToggleLayer = false;
     // Escape hides the focus, so that the tab's own keys act again.
-    if (!text_field_active() && !any_popup_open() &&
+    if (!text_field_has_keyboard() && !any_popup_open() &&
         any_press(keys, [](const KeyPress& p) { return p.key == Key::Escape && p.mods == Modifiers{}; })) {
         g.NavDisableHighlight = true;
         return;

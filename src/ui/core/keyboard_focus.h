@@ -5,7 +5,8 @@
 // items are drawn, and turns Enter on a focused item into its activation.
 // The toolkit's navigation (arrows between items, Space) is switched on only
 // while a focus is shown or a popup is open: with nothing focused the
-// arrows, Enter and Space belong to the tabs.
+// arrows, Enter and Space belong to the tabs. Ctrl+Tab and Ctrl+Shift+Tab
+// move on as Tab does, also out of a multi-line field, where Tab is text.
 
 #include <imgui.h>
 #include <imgui_internal.h>
@@ -36,16 +37,18 @@ void take_keyboard_focus();
 void give_up_keyboard_focus();
 // Any popup of the toolkit is open (a menu, a row menu, a drop-down list).
 bool any_popup_open();
-// Whether a text field is being edited now.
-bool text_field_active();
+// A text field holds the keyboard: it is being edited, or it was in the last
+// frame (a field that just ended its editing had this frame's keys too).
+bool text_field_has_keyboard();
 // Whether the toolkit's hovered state comes from the pointer: while the
 // keyboard moves a shown focus, the toolkit reports the focused item as the
 // hovered one until the pointer moves again.
 bool hover_is_pointer();
 
 // The App calls these right after the toolkit's frame has begun, before
-// anything is drawn, and at the end of its frame.
-void keyboard_focus_begin_frame(KeyQueue& keys);
+// anything is drawn, and at the end of its frame. While the window is not
+// focused a shown focus is hidden; it shows again when the window is back.
+void keyboard_focus_begin_frame(KeyQueue& keys, bool window_focused);
 void keyboard_focus_end_frame();
 
 }  // namespace miravel

@@ -171,8 +171,7 @@ std::optional<std::size_t> modal_dialog(GuiContext& gui, std::string_view title,
     const std::size_t last = buttons.size() - 1;
     if (backdrop_clicked && !appearing) return last;
     // Escape belongs to an open list (a combo box) inside the dialog first.
-    const bool popup_open = GImGui->OpenPopupStack.Size > 0;
-    if (topmost && !popup_open && gui.keys().consume_exact(Key::Escape)) return last;
+    if (topmost && !any_popup_open() && gui.keys().consume_exact(Key::Escape)) return last;
     return std::nullopt;
 }
 

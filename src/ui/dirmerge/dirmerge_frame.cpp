@@ -239,6 +239,8 @@ void merge_decision_list(FolderMergeView& tab) {
                 ImGui::CloseCurrentPopup();
                 break;
             }
+            // The list opens on the current decision, so Enter keeps it.
+            if (d == current) ImGui::SetItemDefaultFocus();
         }
     } else {
         ImGui::CloseCurrentPopup();

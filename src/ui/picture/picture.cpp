@@ -94,6 +94,25 @@ std::string picture_verdict_line(const PictureView& tab) {
 
 namespace {
 
+// A whole-number slider with its value written beside it: written inside,
+// centred, the handle covers it whenever the value sits mid-range.
+bool value_slider(const char* id, int& value, int lo, int hi, const char* suffix) {
+    ImGui::SetNextItemWidth(160.0f);
+    const bool changed = ImGui::SliderInt(id, &value, lo, hi, "", ImGuiSliderFlags_AlwaysClamp);
+    focus_stop();
+    ImGui::SameLine();
+    const std::string text = fmt::format("{}{}", value, suffix);
+    const std::string widest = fmt::format("{}{}", hi, suffix);
+    const float room = ImGui::CalcTextSize(widest.c_str()).x;
+    const ImVec2 at = ImGui::GetCursorPos();
+    ImGui::TextUnformatted(text.c_str());
+    // The row after it stays put while the value changes.
+    ImGui::SameLine(0.0f, 0.0f);
+    ImGui::SetCursorPosX(at.x + room);
+    ImGui::Dummy(ImVec2(0.0f, 1.0f));
+    return changed;
+}
+
 void options_row(PictureView& tab) {
     PictureSettings& s = tab.settings;
     ImGui::Dummy(ImVec2(8.0f, 1.0f));
@@ -104,10 +123,8 @@ void options_row(PictureView& tab) {
             ImGui::TextUnformatted("Tolerância:");
             ImGui::SameLine();
             int tolerance = s.tolerance;
-            ImGui::SetNextItemWidth(160.0f);
-            if (ImGui::SliderInt("##tolerancia", &tolerance, 0, 255, "%d", ImGuiSliderFlags_AlwaysClamp))
+            if (value_slider("##tolerancia", tolerance, 0, 255, ""))
                 s.tolerance = static_cast<std::uint8_t>(std::clamp(tolerance, 0, 255));
-            focus_stop();
             ImGui::SameLine();
             ImGui::Checkbox("Ignorar o que estiver dentro dela", &s.ignore_tolerated);
             focus_stop();
@@ -118,10 +135,8 @@ void options_row(PictureView& tab) {
             ImGui::TextUnformatted("Peso da esquerda:");
             ImGui::SameLine();
             int weight = s.blend_left;
-            ImGui::SetNextItemWidth(160.0f);
-            if (ImGui::SliderInt("##peso", &weight, 0, 100, "%d%%", ImGuiSliderFlags_AlwaysClamp))
+            if (value_slider("##peso", weight, 0, 100, "%"))
                 s.blend_left = static_cast<std::uint8_t>(std::clamp(weight, 0, 100));
-            focus_stop();
             break;
         }
     }

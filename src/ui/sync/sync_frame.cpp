@@ -49,8 +49,11 @@ float sync_toolbar_strip(SyncView& tab, GuiContext& gui, const Palette& palette,
 }
 
 void sync_mode_list(SyncView& tab) {
-    for (SyncMode m : sync_mode_order())
-        if (ImGui::Selectable(sync_mode_label(m), m == tab.mode)) tab.mode = m;
+    for (SyncMode m : sync_mode_order()) {
+        const bool current = m == tab.mode;
+        if (ImGui::Selectable(sync_mode_label(m), current)) tab.mode = m;
+        if (current) ImGui::SetItemDefaultFocus();  // the list opens on it
+    }
 }
 
 void sync_mode_row(SyncView& tab, const Palette& palette) {

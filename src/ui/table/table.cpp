@@ -186,6 +186,8 @@ void table_options(TableView& tab, const Palette& palette, bool& reload, bool& r
             recompute = true;
         }
         describe_last_item(ItemRole::Row, kNoKey, true, !tab.key_column);
+        // The list opens on the current entry.
+        if (!tab.key_column) ImGui::SetItemDefaultFocus();
         if (tab.tables) {
             const auto& names = widest_columns(*tab.tables);
             std::string scratch;
@@ -193,10 +195,12 @@ void table_options(TableView& tab, const Palette& palette, bool& reload, bool& r
                 ImGui::PushID(static_cast<int>(i));
                 const ImVec2 item = ImGui::GetCursorScreenPos();
                 const float item_w = std::max(ImGui::GetContentRegionAvail().x, 1.0f);
-                if (ImGui::Selectable("##coluna", tab.key_column == i)) {
+                const bool current = tab.key_column == i;
+                if (ImGui::Selectable("##coluna", current)) {
                     tab.key_column = i;
                     recompute = true;
                 }
+                if (current) ImGui::SetItemDefaultFocus();
                 const ImVec2 item_max = ImGui::GetItemRectMax();
                 const std::string_view name = names.name(i, scratch);
                 describe_last_item(ItemRole::Row, name, true, tab.key_column == i);

@@ -170,7 +170,7 @@ void textcmp_keys(TextCompareView& tab, GuiContext& gui, const ViewContext& ctx)
     const Modifiers none{};
     const Modifiers ctrl{true, false, false};
     const Modifiers alt{false, false, true};
-    auto consume = [&](Key key, Modifiers mods) { return ctx.keyboard_enabled && gui.keys().consume(key, mods); };
+    auto consume = [&](Key key, Modifiers mods) { return typing_key_pressed(ctx, gui, mods, key); };
     auto shortcut = [&](Key key, Modifiers mods) { return shortcut_pressed(ctx, gui, mods, key); };
 
     if (consume(Key::F, ctrl)) tab.focus_find = true;

@@ -112,7 +112,7 @@ void TextEditView::ui(GuiContext& gui, ViewContext& ctx) {
     status_line(*this);
 
     const bool asking = changed_on_disk || confirm_reload;
-    if (!asking && ctx.keyboard_enabled && gui.keys().consume(Key::S, Modifiers{true, false, false})) req.save = true;
+    if (!asking && typing_key_pressed(ctx, gui, Modifiers{true, false, false}, Key::S)) req.save = true;
     if (!asking && shortcut_pressed(ctx, gui, Modifiers{}, Key::F5)) req.reload = true;
     if (req.save && loaded)
         if (auto r = textedit_save(*this, gui, false); !r) status = r.error();

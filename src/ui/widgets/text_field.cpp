@@ -248,6 +248,14 @@ bool text_field(GuiContext& gui, std::string_view id, std::string& value, const 
     io.SetClipboardTextFn = bridge_set;
     io.ClipboardUserData = &bridge;
 
+    // On Escape the toolkit puts a field back to its text at activation,
+    // throwing the typing away. Here Escape only ends the editing; where it
+    // means more (a dialog's "Cancelar", the line editor's cancel) the caller
+    // reads the key itself.
+    const int escape_slot = io.KeyMap[ImGuiKey_Escape];
+    const bool escape = ImGui::GetActiveID() == field_id && escape_slot >= 0 && ImGui::IsKeyPressed(escape_slot, false);
+    if (escape) io.KeysDownDuration[escape_slot] = -1.0f;
+
     const ImVec2 avail = ImGui::GetContentRegionAvail();
     bool changed = false;
     if (buffer.capacity() < 16) buffer.reserve(16);
@@ -266,6 +274,10 @@ bool text_field(GuiContext& gui, std::string_view id, std::string& value, const 
     io.GetClipboardTextFn = bridge.get;
     io.SetClipboardTextFn = bridge.set;
     io.ClipboardUserData = bridge.user;
+    if (escape) {
+        io.KeysDownDuration[escape_slot] = 0.0f;
+        if (ImGui::GetActiveID() == field_id) ImGui::ClearActiveID();
+    }
 
     // The toolkit's text ends at its terminating NUL.
     buffer.resize(std::strlen(buffer.c_str()));

@@ -55,7 +55,7 @@ struct TextFieldOptions {
 // The field at the cursor, its toolkit identity from `id`. True when the
 // user changed `value` in this frame. The field is the last item after it
 // (IsItemDeactivated, IsItemActive, ... apply to it). Multi-line fields take
-// the Tab key as text.
+// the Tab key as text. Escape ends the editing and keeps what was typed.
 bool text_field(GuiContext& gui, std::string_view id, std::string& value, const TextFieldOptions& options = {});
 
 }  // namespace miravel

@@ -220,8 +220,4 @@ void hover_text(std::string_view text) {
 
 bool item_has_keyboard_focus() { return has_keyboard_focus(ImGui::GetItemID()); }
 
-bool text_field_has_keyboard() {
-    return ImGui::GetIO().WantTextInput || text_field_active();
-}
-
 }  // namespace miravel

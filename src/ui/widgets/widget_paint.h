@@ -52,7 +52,4 @@ void hover_text(std::string_view text);
 // The last item has the keyboard focus and it is shown (keyboard navigation).
 bool item_has_keyboard_focus();
 
-// A text field holds the keyboard, since the last frame or from this one.
-bool text_field_has_keyboard();
-
 }  // namespace miravel

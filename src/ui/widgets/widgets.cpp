@@ -298,6 +298,10 @@ bool focused_widget_key_pressed(const ViewContext& ctx, GuiContext& gui, Modifie
     return any;
 }
 
+bool typing_key_pressed(const ViewContext& ctx, GuiContext& gui, Modifiers mods, Key key) {
+    return ctx.keyboard_enabled && !any_popup_open() && gui.keys().consume(key, mods);
+}
+
 bool shortcut_pressed(const ViewContext& ctx, GuiContext& gui, Modifiers mods, Key key, Repeats repeats) {
     if (!tab_keys_free(ctx)) return false;
     if (key_of_focused_widget(key, mods) && keyboard_focus_shown()) return false;

@@ -89,5 +89,9 @@ bool shortcut_pressed(const ViewContext& ctx, GuiContext& gui, Modifiers mods, K
 // arrows): the conditions of shortcut_pressed but the focus; the key then
 // no longer moves the focus on.
 bool focused_widget_key_pressed(const ViewContext& ctx, GuiContext& gui, Modifiers mods, Key key);
+// A tab's key that also acts while a text field has the keyboard (Ctrl+S,
+// Ctrl+F, F3): no application dialog pending and no popup open (a menu's
+// keys are its own). The press is taken out of the frame's input.
+bool typing_key_pressed(const ViewContext& ctx, GuiContext& gui, Modifiers mods, Key key);
 
 }  // namespace miravel

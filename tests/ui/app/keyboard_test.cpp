@@ -21,6 +21,7 @@
 #include "ui/harness.h"
 #include "ui/textcmp/textcmp.h"
 #include "ui/textedit/textedit.h"
+#include "ui/textmerge/textmerge.h"
 #include "ui/widgets/accessibility.h"
 
 namespace miravel {
@@ -34,6 +35,7 @@ using test::write_file;
 constexpr Modifiers kShift{false, true, false};
 constexpr Modifiers kAlt{false, false, true};
 constexpr Modifiers kCtrl{true, false, false};
+constexpr Modifiers kCtrlShift{true, true, false};
 
 // Where the keyboard focus is, shown or not (a text field reached with Tab
 // shows its caret instead).
@@ -87,6 +89,51 @@ protected:
     void type(const std::string& text) {
         ImGui::GetIO().AddInputCharactersUTF8(text.c_str());
         h.frame();
+    }
+    // A multi-line field is being edited: it takes Tab as text.
+    static bool editing_text() { return GImGui->ActiveId != 0 && ImGui::IsActiveIdUsingKey(ImGuiKey_Tab); }
+    // The dialog's multi-line field comes first. In it Tab and Shift+Tab stay
+    // with the text; Ctrl+Tab leaves it for "Aplicar", Ctrl+Shift+Tab comes
+    // back, and from a button Ctrl+Tab moves on as Tab does, never opening the
+    // toolkit's window switcher. Ends with "Aplicar" pressed.
+    void walk_text_dialog(const std::string& title, const std::function<std::string()>& text) {
+        h.frames(3);
+        ASSERT_TRUE(h.dialog_visible(title));
+        const std::vector<std::string> labels = {"Aplicar", "Cancelar"};
+        const auto apply = h.dialog_button(title, labels, 0);
+        const auto cancel = h.dialog_button(title, labels, 1);
+        ASSERT_TRUE(apply && cancel);
+        const std::string before = text();
+        key(Key::Tab);
+        h.frames(2);
+        ASSERT_TRUE(editing_text());
+        const ImGuiID field = GImGui->ActiveId;
+        key(Key::Tab);
+        key(Key::Tab, kShift);
+        h.frame();
+        EXPECT_EQ(GImGui->ActiveId, field);
+        EXPECT_EQ(text(), "\t" + before);  // the caret starts at the text's start; nothing was replaced
+
+        key(Key::Tab, kCtrl);
+        EXPECT_FALSE(editing_text());
+        EXPECT_TRUE(focus_at(*apply));
+        key(Key::Tab, kCtrl);
+        EXPECT_TRUE(focus_at(*cancel));
+        EXPECT_EQ(GImGui->NavWindowingTarget, nullptr);
+        key(Key::Tab, kCtrlShift);
+        key(Key::Tab, kCtrlShift);
+        h.frames(2);
+        EXPECT_EQ(GImGui->ActiveId, field);
+        EXPECT_EQ(text(), "\t" + before);
+
+        key(Key::Tab, kCtrl);
+        key(Key::Tab);
+        EXPECT_TRUE(focus_at(*cancel));
+        key(Key::Tab, kShift);
+        ASSERT_TRUE(focus_at(*apply));
+        key(Key::Space);
+        h.frames(2);
+        EXPECT_FALSE(h.dialog_visible(title));
     }
 
     Headless h;
@@ -279,7 +326,7 @@ TEST_F(Keyboard, AFolderRowIsSelectedWithSpace) {
     EXPECT_EQ(tab.selection, (std::set<std::string>{"a.txt"}));
 }
 
-TEST_F(Keyboard, TheEditorTakesTabAsText) {
+TEST_F(Keyboard, TheEditorTakesTabAsTextAndCtrlTabLeavesIt) {
     write_file(dir.file("f.txt"), "ab\n");
     Session s = session_for_kind(SessionKind::TextEdit);
     s.paths = {dir.file("f.txt")};
@@ -289,20 +336,64 @@ TEST_F(Keyboard, TheEditorTakesTabAsText) {
     h.frames(3);
     auto& tab = dynamic_cast<TextEditView&>(*app.tabs().at(1));
     ASSERT_EQ(tab.buffer, "ab\n");
-    // Reached with Tab, the editor is edited at once and keeps the next Tab.
-    auto editing_text = [] { return GImGui->ActiveId != 0 && ImGui::IsActiveIdUsingKey(ImGuiKey_Tab); };
+    // Reached with Tab, the editor is edited at once and keeps the next Tab,
+    // put at the caret: the text is not selected, so nothing is replaced.
     for (int i = 0; i < 40 && !editing_text(); ++i) {
         key(Key::Tab);
         h.frames(2);
     }
     ASSERT_TRUE(editing_text());
-    const std::string before = tab.buffer;
     const ImGuiID field = GImGui->ActiveId;
     key(Key::Tab);
+    key(Key::Tab, kShift);
     h.frame();
     EXPECT_EQ(GImGui->ActiveId, field);
-    EXPECT_NE(tab.buffer, before);
-    EXPECT_NE(tab.buffer.find('\t'), std::string::npos);
+    EXPECT_EQ(tab.buffer, "\tab\n");
+    // Ctrl+Tab goes on to the next item, Ctrl+Shift+Tab comes back.
+    key(Key::Tab, kCtrl);
+    EXPECT_FALSE(editing_text());
+    EXPECT_TRUE(keyboard_focus_shown());
+    key(Key::Tab, kCtrlShift);
+    h.frames(2);
+    EXPECT_EQ(GImGui->ActiveId, field);
+    EXPECT_EQ(tab.buffer, "\tab\n");
+}
+
+TEST_F(Keyboard, CtrlTabLeavesTheChunkEditor) {
+    write_file(dir.file("esq.txt"), "a\nL1\nc\n");
+    write_file(dir.file("base.txt"), "a\nB1\nc\n");
+    write_file(dir.file("dir.txt"), "a\nR1\nc\n");
+    Session s = session_for_kind(SessionKind::TextMerge);
+    s.paths = {dir.file("esq.txt"), dir.file("base.txt"), dir.file("dir.txt")};
+    StartupRequest req;
+    req.launch = s;
+    App& app = h.start(req);
+    h.frames(3);
+    auto& tab = dynamic_cast<TextMergeView&>(*app.tabs().at(1));
+    ASSERT_TRUE(tab.loaded);
+    textmerge_open_chunk_editor(tab, tab.selected);
+    ASSERT_TRUE(tab.editor_text);
+    walk_text_dialog("Editar o resultado do trecho", [&] { return tab.editor_text.value_or("(fechado)"); });
+    EXPECT_EQ(line_texts(tab.hunks[tab.selected].edited), (std::vector<std::string>{"\tB1"}));
+}
+
+TEST_F(Keyboard, CtrlTabLeavesTheSideEditor) {
+    write_file(dir.file("a.txt"), "um\n");
+    write_file(dir.file("b.txt"), "dois\n");
+    Session s = session_for_kind(SessionKind::Text);
+    s.paths = {dir.file("a.txt"), dir.file("b.txt")};
+    StartupRequest req;
+    req.launch = s;
+    App& app = h.start(req);
+    h.frames(3);
+    auto& tab = dynamic_cast<TextCompareView&>(*app.tabs().at(1));
+    auto edit = described_item(ItemRole::Button, "Editar texto (direita)");
+    ASSERT_TRUE(edit);
+    h.click(edit->centre());
+    ASSERT_TRUE(tab.side_editor);
+    walk_text_dialog("Editar o lado direito",
+                     [&] { return tab.side_editor ? tab.side_editor->text : std::string("(fechado)"); });
+    EXPECT_EQ(line_texts(tab.docs[1].lines), (std::vector<std::string>{"\tdois"}));
 }
 
 TEST_F(Keyboard, AFolderMergeRowOpensItsTextWithSpace) {
@@ -333,6 +424,139 @@ TEST_F(Keyboard, AFolderMergeRowOpensItsTextWithSpace) {
     key(Key::Space);
     EXPECT_EQ(app.tabs().size(), tabs + 1);
     EXPECT_EQ(app.tabs().back()->session()->kind, SessionKind::TextMerge);
+}
+
+// The application's keys wait while a row's menu or a bar menu is open, and
+// act once it is closed.
+TEST(AppKeys, WaitWhileAMenuIsOpen) {
+    struct Case {
+        const char* name;
+        Key key;
+        Modifiers mods;
+    } keys[] = {
+        {"Ctrl+W", Key::W, kCtrl},
+        {"F1", Key::F1, {}},
+        {"Ctrl+T", Key::T, kCtrl},
+        {"Ctrl+Shift+D", Key::D, kCtrlShift},
+    };
+    TempDir dir;
+    for (const char* side : {"L", "R"}) std::filesystem::create_directories(dir.file(side));
+    write_file(dir.file("L/a.txt"), "1");
+    for (bool row_menu : {true, false}) {
+        for (const Case& c : keys) {
+            SCOPED_TRACE(std::string(c.name) + (row_menu ? " under a row's menu" : " under the bar's menu"));
+            Headless h;
+            Session s = session_for_kind(SessionKind::Folder);
+            s.paths = {dir.file("L"), dir.file("R")};
+            StartupRequest req;
+            req.launch = s;
+            App& app = h.start(req);
+            ASSERT_TRUE(test::settle(h, *app.tabs().at(1)));
+            h.frames(2);
+            if (row_menu) {
+                auto row = described_item(ItemRole::Row, "a.txt: só na esquerda");
+                ASSERT_TRUE(row);
+                h.click(row->centre(), 1);
+            } else {
+                h.click(ImVec2(24, 16));  // "Sessão"
+            }
+            h.frames(2);
+            ASSERT_TRUE(any_popup_open());
+            const bool dark = app.config().dark;
+            h.key(c.key, c.mods);
+            h.frames(2);
+            EXPECT_TRUE(any_popup_open());
+            EXPECT_EQ(app.tabs().size(), 2u);
+            EXPECT_EQ(app.active(), 1u);
+            EXPECT_FALSE(app.pending_modal());
+            EXPECT_EQ(app.config().dark, dark);
+
+            h.key(Key::Escape);
+            h.frames(2);
+            ASSERT_FALSE(any_popup_open());
+            h.key(c.key, c.mods);
+            h.frame();
+            const bool acted = app.tabs().size() == 1u || app.active() == 0u || app.pending_modal().has_value() ||
+                               app.config().dark != dark;
+            EXPECT_TRUE(acted);
+        }
+    }
+}
+
+TEST_F(Keyboard, TheDecisionListOpensOnTheCurrentDecision) {
+    for (const char* side : {"L", "B", "R"}) std::filesystem::create_directories(dir.file(side));
+    write_file(dir.file("B/a.txt"), "base\n");
+    write_file(dir.file("L/a.txt"), "esquerda\n");
+    write_file(dir.file("R/a.txt"), "direita\n");
+    App& app = h.start();
+    Session s = session_for_kind(SessionKind::FolderMerge);
+    s.paths = {dir.file("L"), dir.file("B"), dir.file("R")};
+    app.open_session(s, true, h.gui());
+    auto& tab = dynamic_cast<FolderMergeView&>(*app.tabs().back());
+    ASSERT_TRUE(test::settle(h, tab));
+    ASSERT_TRUE(tab.items && tab.items->size() == 1u);
+    MergeItem& item = tab.items->front();
+    ASSERT_EQ(item.decision, MergeDecision::Manual);  // the last entry of the list
+    h.frame();
+    auto open = described_item(ItemRole::Button, "Abrir texto");
+    ASSERT_TRUE(open);
+    ASSERT_TRUE(tab_until([&] {
+        auto f = focus_rect();
+        return keyboard_focus_shown() && f && f->Max.x <= open->min.x && f->Min.y < open->max.y &&
+               f->Max.y > open->min.y;
+    }));
+    // Opened and answered with Enter: the decision stays.
+    key(Key::Space);
+    h.frames(2);
+    ASSERT_TRUE(any_popup_open());
+    key(Key::Enter);
+    h.frames(2);
+    EXPECT_FALSE(any_popup_open());
+    EXPECT_EQ(item.decision, MergeDecision::Manual);
+    // The entry above it is the one ↑ reaches.
+    ASSERT_TRUE(tab_until([&] {
+        auto f = focus_rect();
+        return keyboard_focus_shown() && f && f->Max.x <= open->min.x && f->Min.y < open->max.y &&
+               f->Max.y > open->min.y;
+    }));
+    key(Key::Space);
+    h.frames(2);
+    key(Key::Up);
+    h.frame();
+    key(Key::Enter);
+    h.frames(2);
+    EXPECT_EQ(item.decision, MergeDecision::Exclude);
+}
+
+TEST_F(Keyboard, AShownFocusHidesWhileTheWindowIsNotFocused) {
+    write_file(dir.file("a.txt"), "a\n");
+    write_file(dir.file("b.txt"), "b\n");
+    Session s = session_for_kind(SessionKind::Text);
+    s.paths = {dir.file("a.txt"), dir.file("b.txt")};
+    StartupRequest req;
+    req.launch = s;
+    h.start(req);
+    h.frames(3);
+    const ImU32 accent = palette_for(false).u32(slot::kAccent);
+    auto button = described_item(ItemRole::Button, "Recarregar");
+    ASSERT_TRUE(button);
+    ASSERT_TRUE(tab_to(ItemRole::Button, "Recarregar"));
+    ASSERT_GT(border_vertices(*button, accent, 2.5f), 8);
+    h.gui().focused = false;
+    h.frames(2);
+    EXPECT_FALSE(keyboard_focus_shown());
+    EXPECT_EQ(border_vertices(*button, accent, 2.5f), 0);
+    h.gui().focused = true;
+    h.frame();
+    EXPECT_TRUE(focus_on(ItemRole::Button, "Recarregar"));
+    EXPECT_GT(border_vertices(*button, accent, 2.5f), 8);
+    // A focus hidden by the user stays hidden when the window comes back.
+    key(Key::Escape);
+    h.gui().focused = false;
+    h.frame();
+    h.gui().focused = true;
+    h.frame();
+    EXPECT_FALSE(keyboard_focus_shown());
 }
 
 }  // namespace

@@ -236,6 +236,12 @@ TEST_F(TextTab, NoShortcutActsUnderAnOpenRowMenu) {
     key(Key::Down, kAlt);
     EXPECT_EQ(tab.docs[1].lines[1].text, "c");
     EXPECT_FALSE(tab.has_unsaved_changes());
+    // Nor do the keys that act while typing.
+    key(Key::F, kCtrl);
+    EXPECT_FALSE(tab.focus_find);
+    tab.find_text = "a";
+    key(Key::F3);
+    EXPECT_EQ(tab.cursor, 1u);  // row 0 holds "a"
     // The keys were dropped, not kept for later: with the menu closed the
     // next press acts once.
     h.key(Key::Escape);

@@ -292,5 +292,45 @@ TEST(EditorTab, AFailedOpenLeavesTheHiddenTextAloneButClosingAsks) {
     EXPECT_TRUE(std::holds_alternative<modal::ConfirmCloseTab>(*app.pending_modal()));
 }
 
+// Escape in the text ends the editing and nothing else: the typing stays,
+// saved or not, and the unsaved mark and the next save follow it.
+TEST(EditorTab, EscapeKeepsEverythingTyped) {
+    TempDir d;
+    write_file(d.file("f.txt"), "linha\n");
+    test::Headless h;
+    StartupRequest req;
+    req.launch = edit_session(d.file("f.txt"));
+    App& app = h.start(req);
+    h.frames(3);
+    auto& tab = dynamic_cast<TextEditView&>(*app.tabs().at(1));
+    const Modifiers ctrl{true, false, false};
+    auto type = [&](const char* text) {
+        ImGui::GetIO().AddInputCharactersUTF8(text);
+        h.frame();
+    };
+    auto marked = [&] { return described_item(ItemRole::Tab, "f.txt, alterações não salvas").has_value(); };
+    h.click(ImVec2(590, 600));  // below the text: the caret goes to its end
+    type("abc");
+    h.key(Key::S, ctrl);
+    h.frame();
+    ASSERT_EQ(read_file(d.file("f.txt")), "linha\nabc");
+    h.frame();  // the strip is drawn before the tab
+    EXPECT_FALSE(marked());
+    type("def");
+    h.key(Key::Escape);
+    h.frames(3);
+    EXPECT_FALSE(ImGui::GetIO().WantTextInput);
+    EXPECT_EQ(tab.buffer, "linha\nabcdef");
+    EXPECT_TRUE(tab.has_unsaved_changes());
+    EXPECT_TRUE(marked());
+    EXPECT_EQ(tab.line_count, 2u);
+    h.key(Key::S, ctrl);
+    h.frame();
+    EXPECT_EQ(read_file(d.file("f.txt")), "linha\nabcdef");
+    EXPECT_FALSE(tab.has_unsaved_changes());
+    h.frame();
+    EXPECT_FALSE(marked());
+}
+
 }  // namespace
 }  // namespace miravel

@@ -72,11 +72,13 @@ protected:
     std::string value;
     TextFieldOptions options;
     int changes = 0;
+    bool active = false;  // the field is being edited after the frame
 
     WidgetFrame::Body body() {
         return [this] {
             ImGui::SetCursorScreenPos(ImVec2(20, 20));
             if (text_field(f.gui, "campo", value, options)) ++changes;
+            active = ImGui::IsItemActive();
         };
     }
     void activate() { f.click(ImVec2(60, 30), body()); }
@@ -159,6 +161,40 @@ TEST_F(TextFieldTest, MultiLineKeepsLinesAndTabs) {
     EXPECT_NE(value.find(kEmoji), std::string::npos);
     EXPECT_NE(value.find("\tdois"), std::string::npos);
     EXPECT_EQ(value.size(), std::string("um\n\tdois " + kEmoji + "\ntrês").size() + 1);
+}
+
+// The toolkit's own Escape puts the text back to what it was when the field
+// took the keyboard; here it only ends the editing, also for text typed in
+// the same frame.
+TEST_F(TextFieldTest, EscapeEndsTheEditingAndKeepsTheTyping) {
+    ImGuiIO& io = ImGui::GetIO();
+    io.KeyMap[ImGuiKey_Escape] = 41;
+    io.KeyMap[ImGuiKey_End] = 50;
+    for (bool multiline : {false, true}) {
+        SCOPED_TRACE(multiline ? "multi-line" : "single-line");
+        options.multiline = multiline;
+        options.height = multiline ? 120.0f : 0.0f;
+        value = "antes";
+        activate();
+        press(50, false);
+        f.type("abc", body());
+        ASSERT_EQ(value, "antesabc");
+        ASSERT_TRUE(active);
+        io.AddInputCharactersUTF8("d");
+        io.KeysDown[41] = true;
+        f.frame(body());
+        EXPECT_EQ(value, "antesabcd");
+        EXPECT_FALSE(active);
+        f.frames(2, body());
+        EXPECT_FALSE(io.WantTextInput);
+        EXPECT_EQ(value, "antesabcd");
+        // Edited again, the field starts from the kept text.
+        activate();
+        press(50, false);
+        f.type("e", body());
+        EXPECT_EQ(value, "antesabcde");
+        f.click(ImVec2(800, 600), body());
+    }
 }
 
 }  // namespace
