@@ -18,18 +18,16 @@ bench_need_rsync() {
     echo "rsync não pôde ser instalado; a comparação com ele fica de fora."
 }
 
+. "$root/tests/support/xvfb.sh"
+
 # Makes the work folder `work` (removed at exit) and, without $DISPLAY, an
 # Xvfb of its own, stopped at exit.
 bench_workspace() {  # prefix
   work="$(mktemp -d "/tmp/$1-XXXXXX")"
-  bench_xvfb_pid=""
-  trap '[ -n "$bench_xvfb_pid" ] && kill "$bench_xvfb_pid" 2>/dev/null; rm -rf "$work"' EXIT
+  trap 'rm -rf "$work"' EXIT
   [ -n "${DISPLAY:-}" ] && return
-  exec 3>"$work/display"
-  Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp >/dev/null 2>&1 &
-  bench_xvfb_pid=$!
-  for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.05; done
-  export DISPLAY=":$(cat "$work/display")"
+  xvfb_start || exit 1
+  export DISPLAY="$xvfb_display" XAUTHORITY="$xvfb_auth"
 }
 
 # "shown ended": milliseconds from the start of the command to the moment its

@@ -38,7 +38,7 @@ struct OpenGlWarmup::Shared {
 };
 
 void OpenGlWarmup::start() {
-    if (shared_ || !window_on_x11()) return;
+    if (shared_ || worker_.joinable() || !window_on_x11()) return;
     SharedLibrary x11("libX11.so.6");
     if (!x11.opened()) return;
     SharedLibrary gl("libGL.so.1");
@@ -58,7 +58,7 @@ void OpenGlWarmup::start() {
 
     auto shared = std::make_shared<Shared>();
     try {
-        std::thread([shared, open_display, close_display, default_screen, query] {
+        worker_ = std::thread([shared, open_display, close_display, default_screen, query] {
             Display* display = open_display(nullptr);
             if (!display) return;
             // The first GLX request on a connection loads and starts the driver.
@@ -69,11 +69,16 @@ void OpenGlWarmup::start() {
             shared->changed.wait(lock, [&] { return shared->window_ready; });
             lock.unlock();
             close_display(display);
-        }).detach();
+        });
     } catch (const std::system_error&) {
         return;  // no thread: the window loads the driver itself
     }
     shared_ = std::move(shared);
+}
+
+OpenGlWarmup::~OpenGlWarmup() {
+    window_ready();
+    if (worker_.joinable()) worker_.join();
 }
 
 void OpenGlWarmup::window_ready() {

@@ -1,11 +1,12 @@
 #pragma once
 // Loading and starting the OpenGL driver is the longest step of opening the
 // window (a software driver brings a whole compiler with it). A worker does
-// it on an X connection of its own while SDL starts, so that the window's own
-// OpenGL set-up finds the driver loaded. Nothing happens where the window
-// will not be on X11.
+// it on an X connection of its own while SDL connects to the display, so
+// that the window's own OpenGL set-up finds the driver loaded. Nothing
+// happens where the window will not be on X11.
 
 #include <memory>
+#include <thread>
 
 namespace miravel {
 
@@ -14,9 +15,11 @@ public:
     OpenGlWarmup() = default;
     OpenGlWarmup(const OpenGlWarmup&) = delete;
     OpenGlWarmup& operator=(const OpenGlWarmup&) = delete;
-    ~OpenGlWarmup() { window_ready(); }
+    // Waits for the worker, which ends soon after window_ready: once the
+    // window is gone nothing of it runs (a message box shown next forks).
+    ~OpenGlWarmup();
 
-    // Before SDL starts; never waits.
+    // Once threads may run; never waits.
     void start();
     // The window's OpenGL context exists: the worker may close its
     // connection. Never waits.
@@ -25,6 +28,7 @@ public:
 private:
     struct Shared;
     std::shared_ptr<Shared> shared_;
+    std::thread worker_;
 };
 
 }  // namespace miravel

@@ -352,13 +352,25 @@ Result<void> run_window(WindowOptions options, const FrameHandlerFactory& factor
         ::setenv("SDL_VIDEO_WAYLAND_WMCLASS", options.app_id.c_str(), 0);
         SDL_SetHint(SDL_HINT_APP_NAME, options.title.c_str());
     }
-    OpenGlWarmup gl_warmup;
-    gl_warmup.start();
-    // After the environment changes: workers started here may read it.
-    if (options.starting) options.starting();
     SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
     if (options.no_activation) SDL_SetHint(SDL_HINT_WINDOW_NO_ACTIVATION_WHEN_SHOWN, "1");
-    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return make_err(sdl_error("SDL_Init"));
+    // SDL's first start connects it to the session bus, and where there is
+    // none libdbus launches one: the process forks, and the child allocates
+    // before it execs. A child forked while another thread holds a lock (the
+    // allocator's, say) waits for it forever, so this comes before any
+    // thread. The video start forks nothing: it opens the display while the
+    // work begun by `starting` runs.
+    if (options.before_library) options.before_library();
+    if (SDL_Init(SDL_INIT_EVENTS) != 0) return make_err(sdl_error("SDL_Init"));
+    // After the environment changes: workers started here may read it.
+    OpenGlWarmup gl_warmup;
+    gl_warmup.start();
+    if (options.starting) options.starting();
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        auto err = sdl_error("SDL_Init");
+        SDL_Quit();
+        return make_err(err);
+    }
     // Without a display SDL falls back to drivers that draw nowhere; the user
     // would be left with an invisible window. Only taken when asked for.
     const char* driver = SDL_GetCurrentVideoDriver();

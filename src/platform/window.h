@@ -26,12 +26,18 @@ struct WindowOptions {
     // Unattended runs: the window is shown without taking the focus.
     bool no_activation = false;
 
-    // Start-up work that needs no window can overlap the window's set-up:
-    // `starting` runs once the process environment is set for the window and
-    // before SDL starts; `before_toolkit` once the window and its OpenGL
-    // context exist and before the toolkit's context is created (the
-    // toolkit's allocation counters are not thread-safe, so no work that uses
-    // its allocator may still run then). It may fill in the icon.
+    // Start-up work that needs no window can overlap the window's set-up.
+    // SDL's start may fork the process (without a session bus libdbus
+    // launches one, and the child allocates before it execs): a child forked
+    // while another thread holds a lock, the allocator's among them, waits
+    // for it forever. So no thread may run before `starting`.
+    // `before_library` runs right before SDL starts; `starting` once the
+    // part of SDL's start that may fork is done, before the display is
+    // opened; `before_toolkit` once the window and its OpenGL context exist
+    // and before the toolkit's context is created (the toolkit's allocation
+    // counters are not thread-safe, so no work that uses its allocator may
+    // still run then). It may fill in the icon.
+    std::function<void()> before_library;
     std::function<void()> starting;
     std::function<void(WindowOptions&)> before_toolkit;
 };

@@ -1,12 +1,24 @@
 # Shared by the screenshot checks in tests/cli: running the real window under
-# Xvfb and reading pixels of the PNG it writes. Source it after setting $bin.
+# Xvfb and reading pixels of the PNG it writes. Source it after setting $bin
+# and the script's own EXIT trap: one server serves the whole script and is
+# stopped when it exits.
 
 fail() { echo "FALHA: $*"; exit 1; }
 
-# xvfb_miravel <stderr file> <args...>
+source "$(dirname "${BASH_SOURCE[0]}")/xvfb.sh"
+xvfb_start || fail "Xvfb"
+
+# xvfb_miravel <stderr file> <args...>: the exit code is the program's, or 124
+# when it ran longer than MIRAVEL_TEST_TIMEOUT seconds (120); the backtraces
+# of a program that ran out of time follow its error output.
 xvfb_miravel() {
     local err="$1"; shift
-    timeout 120 xvfb-run -a -s '-screen 0 1280x800x24' "$bin" "$@" 2>"$err"
+    DISPLAY="$xvfb_display" XAUTHORITY="$xvfb_auth" \
+        run_bounded "${MIRAVEL_TEST_TIMEOUT:-120}" "$err.stacks" "$bin" "$@" 2>"$err"
+    local rc=$?
+    if [ -s "$err.stacks" ]; then cat "$err.stacks" >>"$err"; fi
+    rm -f "$err.stacks"
+    return "$rc"
 }
 
 be32() { od -An -tu1 -j "$2" -N 4 "$1" | awk '{ print ($1 * 16777216) + ($2 * 65536) + ($3 * 256) + $4 }'; }

@@ -20,15 +20,15 @@ namespace {
 
 constexpr const char* kConfigFileName = "config.json";
 
-// Runs `fn` on a thread of its own; without a thread, here and now. Dropping
-// the future never waits for the thread.
+// Runs `fn` on a thread of its own, kept in `threads`; without a thread,
+// here and now.
 template <class F>
-auto in_background(F fn) -> std::future<decltype(fn())> {
+auto in_background(std::vector<std::thread>& threads, F fn) -> std::future<decltype(fn())> {
     using T = decltype(fn());
     auto task = std::make_shared<std::packaged_task<T()>>(std::move(fn));
     std::future<T> result = task->get_future();
     try {
-        std::thread([task] { (*task)(); }).detach();
+        threads.emplace_back([task] { (*task)(); });
     } catch (const std::system_error&) {
         (*task)();
     }
@@ -88,12 +88,20 @@ StartSettings load_start_settings() {
 }
 
 struct EarlyStart::Work {
+    // Joined when the start-up ends, so that none of them is still running
+    // when a message box forks the process after a window that could not
+    // open. The jobs a launch tab starts are its own.
+    std::vector<std::thread> threads;
     std::future<SettingsAndFonts> settings_and_fonts;
     std::optional<SettingsAndFonts> ready;
     std::future<Pictures> pictures;
     std::optional<Pictures> pictures_ready;
     std::shared_ptr<LateRepaint> repaint = std::make_shared<LateRepaint>();
     std::optional<std::future<std::unique_ptr<Tab>>> launch_tab;
+
+    ~Work() {
+        for (auto& t : threads) t.join();
+    }
 
     Pictures& picture_set() {
         if (!pictures_ready) pictures_ready.emplace(pictures.get());
@@ -106,22 +114,23 @@ struct EarlyStart::Work {
 };
 
 EarlyStart::EarlyStart(const StartupRequest& request) : work_(std::make_unique<Work>()) {
+    work_->threads.reserve(3);
     // The comparison first: it takes longest.
     if (request.launch && starts_without_window(request.launch->kind)) {
-        work_->launch_tab = in_background([session = *request.launch, repaint = work_->repaint]() mutable {
+        work_->launch_tab = in_background(work_->threads, [session = *request.launch, repaint = work_->repaint]() mutable {
             WindowlessGui gui(repaint);
             const bool start = std::any_of(session.paths.begin(), session.paths.end(),
                                            [](const std::string& p) { return !p.empty(); });
             return make_tab(std::move(session), start, gui);
         });
     }
-    work_->settings_and_fonts = in_background([] {
+    work_->settings_and_fonts = in_background(work_->threads, [] {
         SettingsAndFonts out;
         out.settings = load_start_settings();
         out.fonts = prepare_fonts(clamp_zoom(out.settings.config.zoom));
         return out;
     });
-    work_->pictures = in_background([] { return Pictures{straight_alpha(window_icon(kIconSize)), draw_icon(kIconSize)}; });
+    work_->pictures = in_background(work_->threads, [] { return Pictures{straight_alpha(window_icon(kIconSize)), draw_icon(kIconSize)}; });
 }
 
 EarlyStart::~EarlyStart() = default;

@@ -32,8 +32,10 @@ StartSettings load_start_settings();
 
 class EarlyStart {
 public:
-    // Starts the workers; the request is copied.
+    // Starts the workers; the request is copied. Only once nothing may fork
+    // the process any more: see WindowOptions::starting.
     explicit EarlyStart(const StartupRequest& request);
+    // Waits for those workers (not for the jobs of the launch tab).
     ~EarlyStart();
     EarlyStart(const EarlyStart&) = delete;
     EarlyStart& operator=(const EarlyStart&) = delete;

@@ -4,9 +4,11 @@
 
 #include <cstdio>
 #include <optional>
+#include <string>
 
 #include "platform/env.h"
 #include "platform/message_box.h"
+#include "platform/thread_count.h"
 #include "platform/window.h"
 #include "ui/app/app.h"
 #include "ui/app/early_start.h"
@@ -37,6 +39,14 @@ int start_window(StartupRequest request) {
     options.min_height = 560;
     options.no_activation = screenshot;
 
+    // Test runs check that the process is still single-threaded when SDL,
+    // which may fork it, starts.
+    if (env_var("MIRAVEL_REPORT_THREADS")) {
+        options.before_library = [] {
+            auto threads = process_thread_count();
+            std::fprintf(stderr, "threads before SDL: %s\n", threads ? std::to_string(*threads).c_str() : "?");
+        };
+    }
     // Everything that needs no window runs while SDL and OpenGL start.
     std::optional<EarlyStart> early;
     options.starting = [&] { early.emplace(request); };
@@ -52,6 +62,8 @@ int start_window(StartupRequest request) {
     };
     auto ran = run_window(std::move(options), create_app);
     if (ran) return 0;
+    // Its workers end first: the message box forks the process.
+    early.reset();
 
     std::string text = fmt::format(
         "Não foi possível abrir a janela do Miravel.\n\nVerifique o suporte a OpenGL do computador.\n\nDetalhe: {}",
