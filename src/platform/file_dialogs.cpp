@@ -26,6 +26,8 @@ struct Gtk {
     decltype(&gtk_dialog_run) dialog_run = nullptr;
     decltype(&gtk_widget_destroy) widget_destroy = nullptr;
     decltype(&g_free) free = nullptr;
+    decltype(&gtk_message_dialog_new) message_new = nullptr;
+    decltype(&gtk_window_set_title) set_title = nullptr;
 
     bool load(SharedLibrary& lib) {
         lib.bind(disable_setlocale, "gtk_disable_setlocale");
@@ -41,6 +43,8 @@ struct Gtk {
         lib.bind(dialog_run, "gtk_dialog_run");
         lib.bind(widget_destroy, "gtk_widget_destroy");
         lib.bind(free, "g_free");
+        lib.bind(message_new, "gtk_message_dialog_new");
+        lib.bind(set_title, "gtk_window_set_title");
         return lib.complete();
     }
 };
@@ -106,6 +110,17 @@ std::optional<std::string> native_pick_folder(const std::string& title, const st
 std::optional<std::string> native_save_file(const std::string& title, const std::string& start_folder,
                                             const std::string& suggested_name) {
     return run_chooser(GTK_FILE_CHOOSER_ACTION_SAVE, title, start_folder, suggested_name);
+}
+
+void native_error_box(const std::string& title, const std::string& text) {
+    const Gtk* gtk = gtk_ready();
+    if (!gtk) return;
+    GtkWidget* dialog =
+        gtk->message_new(nullptr, GTK_DIALOG_MODAL, GTK_MESSAGE_ERROR, GTK_BUTTONS_OK, "%s", text.c_str());
+    gtk->set_title(reinterpret_cast<GtkWindow*>(dialog), title.c_str());
+    gtk->dialog_run(reinterpret_cast<GtkDialog*>(dialog));
+    gtk->widget_destroy(dialog);
+    flush_gtk_events(*gtk);
 }
 
 }  // namespace miravel

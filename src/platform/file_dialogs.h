@@ -14,4 +14,8 @@ std::optional<std::string> native_pick_folder(const std::string& title, const st
 std::optional<std::string> native_save_file(const std::string& title, const std::string& start_folder,
                                             const std::string& suggested_name);
 
+// An error message in a GTK dialog. Unlike SDL's box, which forks a
+// process to draw itself, it is safe while other threads run.
+void native_error_box(const std::string& title, const std::string& text);
+
 }  // namespace miravel

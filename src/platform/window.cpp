@@ -18,7 +18,6 @@
 #include "platform/file_dialogs.h"
 #include "platform/gl_warmup.h"
 #include "platform/key_input.h"
-#include "platform/message_box.h"
 #include "platform/process_end.h"
 #include "platform/window_repaint.h"
 
@@ -128,7 +127,7 @@ public:
         return chosen;
     }
     void error_message_box(const std::string& title, const std::string& text) override {
-        show_error_message_box(title, text);
+        native_error_box(title, text);
         after_native_dialog();
     }
 
@@ -352,6 +351,10 @@ Result<void> run_window(WindowOptions options, const FrameHandlerFactory& factor
         ::setenv("SDL_VIDEO_WAYLAND_WMCLASS", options.app_id.c_str(), 0);
         SDL_SetHint(SDL_HINT_APP_NAME, options.title.c_str());
     }
+    // The file dialogs start GTK later, while jobs may run; its accessibility
+    // bridge would then launch a session bus the same way (fork, then
+    // allocate). Without a session bus there is no assistive tool to reach.
+    if (!std::getenv("DBUS_SESSION_BUS_ADDRESS")) ::setenv("NO_AT_BRIDGE", "1", 0);
     SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
     if (options.no_activation) SDL_SetHint(SDL_HINT_WINDOW_NO_ACTIVATION_WHEN_SHOWN, "1");
     // SDL's first start connects it to the session bus, and where there is
