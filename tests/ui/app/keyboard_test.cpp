@@ -136,6 +136,18 @@ protected:
         EXPECT_FALSE(h.dialog_visible(title));
     }
 
+    // Three folders with one file changed on both sides, merged.
+    FolderMergeView& open_folder_merge(App& app) {
+        for (const char* side : {"L", "B", "R"}) std::filesystem::create_directories(dir.file(side));
+        write_file(dir.file("B/a.txt"), "base\n");
+        write_file(dir.file("L/a.txt"), "esquerda\n");
+        write_file(dir.file("R/a.txt"), "direita\n");
+        Session s = session_for_kind(SessionKind::FolderMerge);
+        s.paths = {dir.file("L"), dir.file("B"), dir.file("R")};
+        app.open_session(s, true, h.gui());
+        return dynamic_cast<FolderMergeView&>(*app.tabs().back());
+    }
+
     Headless h;
     TempDir dir;
 };
@@ -397,15 +409,8 @@ TEST_F(Keyboard, CtrlTabLeavesTheSideEditor) {
 }
 
 TEST_F(Keyboard, AFolderMergeRowOpensItsTextWithSpace) {
-    for (const char* side : {"L", "B", "R"}) std::filesystem::create_directories(dir.file(side));
-    write_file(dir.file("B/a.txt"), "base\n");
-    write_file(dir.file("L/a.txt"), "esquerda\n");
-    write_file(dir.file("R/a.txt"), "direita\n");
     App& app = h.start();
-    Session s = session_for_kind(SessionKind::FolderMerge);
-    s.paths = {dir.file("L"), dir.file("B"), dir.file("R")};
-    app.open_session(s, true, h.gui());
-    auto& tab = dynamic_cast<FolderMergeView&>(*app.tabs().back());
+    FolderMergeView& tab = open_folder_merge(app);
     ASSERT_TRUE(test::settle(h, tab));
     ASSERT_TRUE(tab.items);
     h.frame();
@@ -484,15 +489,8 @@ TEST(AppKeys, WaitWhileAMenuIsOpen) {
 }
 
 TEST_F(Keyboard, TheDecisionListOpensOnTheCurrentDecision) {
-    for (const char* side : {"L", "B", "R"}) std::filesystem::create_directories(dir.file(side));
-    write_file(dir.file("B/a.txt"), "base\n");
-    write_file(dir.file("L/a.txt"), "esquerda\n");
-    write_file(dir.file("R/a.txt"), "direita\n");
     App& app = h.start();
-    Session s = session_for_kind(SessionKind::FolderMerge);
-    s.paths = {dir.file("L"), dir.file("B"), dir.file("R")};
-    app.open_session(s, true, h.gui());
-    auto& tab = dynamic_cast<FolderMergeView&>(*app.tabs().back());
+    FolderMergeView& tab = open_folder_merge(app);
     ASSERT_TRUE(test::settle(h, tab));
     ASSERT_TRUE(tab.items && tab.items->size() == 1u);
     MergeItem& item = tab.items->front();
