@@ -11,9 +11,9 @@
 // with the sequences' length (about a tenth of a second for two texts of
 // half a million lines), so the result does not depend on the machine. Long
 // inputs are first diffed by a cut search: middle-snake searches bounded to
-// about a thousand edits, a range they cannot settle cut at the items unique
-// on both sides along their longest chain, and a range without such items
-// where its bounded search points. On real texts that script is within a
+// at most about a thousand edits each way, a range they cannot settle cut at
+// the items unique on both sides along their longest chain, and a range
+// without such items where its bounded search points. On real texts that script is within a
 // fraction of a percent of a shortest one. It is kept when an exact diff
 // would cost more than the exact work left, or when a search bounded by its
 // length finds no shorter one (then it is a shortest); otherwise the exact

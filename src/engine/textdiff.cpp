@@ -287,10 +287,10 @@ void intern_following(const SideKeys& a, std::size_t pre, const std::vector<std:
 
 // One side's lines as the sliding of changes sees them: inside the middle
 // the ids decide, outside it the keys (ids are equal just when keys are, so
-// the two mix).
-// Whether an id's key is blank is found from the first line that asks (0:
-// not yet known, 1: no, 2: yes): the sliding asks about few lines, and the
-// keys it reads are at hand there, unlike the table's copies of them.
+// the two mix). Whether an id's key is blank is worked out at the first of
+// its lines the sliding asks about (0: not known yet, 1: no, 2: yes): it asks
+// about few lines, and reads their keys where they lie, instead of every key
+// of the table being read once more.
 struct SideLines {
     const SideKeys& keys;
     const std::vector<std::uint32_t>& ids;  // of lines lo.. lo + ids.size()
