@@ -132,7 +132,7 @@ constexpr Index kMostCost = 1024;
 constexpr Index kAnchorGap = 1024;
 
 // How far an anchor's run of equal items is followed each way.
-constexpr Index kRunLook = 32;
+constexpr Index kRunLook = 16;
 
 // Gaps between anchors nest at most this deep as diffs of their own.
 constexpr int kMostDepth = 32;
@@ -536,8 +536,10 @@ private:
                 best_run = 0;
                 continue;  // this anchor again, from the new last one
             }
-            const Index r = run(i, j);
-            if (r > best_run) best = t, best_run = r;
+            if (best_run <= 2 * kRunLook) {  // a run followed to its limit is not outdone
+                const Index r = run(i, j);
+                if (r > best_run) best = t, best_run = r;
+            }
             ++q;
         }
         if (best_run > 0) chain_[kept++] = best;
