@@ -3,6 +3,9 @@
 # GNU diff, git diff --no-index --patience and cmp -l, each run writing its
 # output to a regular file. Prints wall times (best of 3), ours/peer ratios,
 # changed-line counts and peak memory, then every goal with ok or MISSED.
+# The Myers alignment is set beside diff (time) and diff --minimal (changed
+# lines, the shortest there are) on the real pairs, and run on the
+# pathological ones as well.
 #
 #   bench/diff_peers.sh [build-folder]      (default: build)
 #
@@ -52,8 +55,27 @@ git_changed() {
     git diff --no-index --patience --numstat "$1" "$2" 2>/dev/null | awk '{ s += $1 + $2 } END { print s + 0 }' || true
 }
 
-ours_changed() {
-    "$tool" text "$1" "$2" | sed -E 's/.*removed=([0-9]+) added=([0-9]+).*/\1 \2/' | awk '{ print $1 + $2 }'
+ours_changed() {  # a b [myers]
+    "$tool" text "$1" "$2" ${3:-} | sed -E 's/.*removed=([0-9]+) added=([0-9]+).*/\1 \2/' | awk '{ print $1 + $2 }'
+}
+
+diff_changed() {  # diff options... a b
+    diff "$@" 2>/dev/null | grep -c '^[<>]' || true
+}
+
+# Myers beside diff on a real pair: time against diff's, changed lines
+# against diff --minimal's.
+myers_pair() {  # name a b
+    local name=$1 a=$2 b=$3 ours gnud ours_c min_c diff_c
+    ours=$(best "$tool" text "$a" "$b" myers)
+    gnud=$(best diff "$a" "$b")
+    ours_c=$(ours_changed "$a" "$b" myers)
+    min_c=$(diff_changed --minimal "$a" "$b")
+    diff_c=$(diff_changed "$a" "$b")
+    printf '%-34s Myers %7.3f s  diff %7.3f s (x%s); changed lines Myers %s, diff --minimal %s (x%s), diff %s\n' \
+        "$name" "$ours" "$gnud" "$(ratio "$ours" "$gnud")" "$ours_c" "$min_c" "$(ratio "$ours_c" "$min_c")" "$diff_c"
+    goal "$name: Myers seconds / diff" "$(ratio "$ours" "$gnud")" 1.0
+    goal "$name: Myers changed lines / diff --minimal" "$(awk -v a="$ours_c" -v b="$min_c" 'BEGIN { printf "%.4f", a / b }')" 1.01
 }
 
 text_pair() {  # name a b
@@ -84,6 +106,15 @@ pathological() {  # name a b
     goal "$name: seconds" "$last_seconds" 1.0
     goal "$name: changed lines / git-patience" "$(ratio "$ours_c" "$git_c")" 1.05
     goal "$name: line diff hit its deadline (0 = no)" "$(echo "$report" | sed -E 's/.*deadline=([01]).*/\1/')" 0
+    local my_s my_c my_report
+    my_s=$(best "$tool" text "$a" "$b" myers)
+    my_c=$(ours_changed "$a" "$b" myers)
+    my_report=$("$tool" text "$a" "$b" myers report)
+    printf '%-34s Myers %7.3f s, changed lines %s (x%s git-patience); %s\n' "" "$my_s" "$my_c" \
+        "$(ratio "$my_c" "$git_c")" "$(echo "$my_report" | grep -o 'deadline=[01] bounded=[0-9]*')"
+    goal "$name: Myers seconds" "$my_s" 1.0
+    goal "$name: Myers changed lines / git-patience" "$(ratio "$my_c" "$git_c")" 1.05
+    goal "$name: Myers line diff hit its deadline (0 = no)" "$(echo "$my_report" | sed -E 's/.*deadline=([01]).*/\1/')" 0
 }
 
 echo "Text comparison (load + compare_texts) against the standard tools"
@@ -97,6 +128,10 @@ goal "500,000 lines, 1% changed: peak memory ours / git" "$last_mem_ratio" 1.0
 text_pair "2,000,000 short lines, 1% changed" "$work/ed2-a" "$work/ed2-b"
 goal "2,000,000 short lines, 1% changed: ours / diff" "$last_ratio_diff" 1.0
 goal "2,000,000 short lines, 1% changed: peak memory ours / git" "$last_mem_ratio" 1.0
+t=$(best "$tool" text "$work/ed2-a" "$work/ed2-b" myers)
+printf '%-34s Myers %7.3f s, changed lines %s (ours Patience %s)\n' "" "$t" \
+    "$(ours_changed "$work/ed2-a" "$work/ed2-b" myers)" "$(ours_changed "$work/ed2-a" "$work/ed2-b")"
+goal "2,000,000 short lines, 1% changed: Myers seconds" "$t" 1.0
 rm -f "$work/ed2-a" "$work/ed2-b"
 
 "$tool" gen heavy 300000 "$work/hv-a" "$work/hv-b"
@@ -114,6 +149,7 @@ if [[ -n "$old_py" && -n "$new_py" ]]; then
     done
     text_pair "stdlib $(basename "$old_py") vs $(basename "$new_py")" "$work/py-old" "$work/py-new"
     goal "real stdlib pair: ours / git-patience" "$last_ratio_git" 1.0
+    myers_pair "stdlib $(basename "$old_py") vs $(basename "$new_py")" "$work/py-old" "$work/py-new"
 fi
 
 echo

@@ -211,13 +211,17 @@ int text(const std::string& pa, const std::string& pb, bool myers, bool with_rep
     if (myers) rules.alignment = Alignment::Myers;
     const std::vector<TextRow> rows = compare_texts(a->lines, b->lines, rules);
     const double total = seconds_since(t0);
-    std::size_t removed = 0, added = 0;
+    std::size_t removed = 0, added = 0, hunks = 0;
+    bool in_hunk = false;
     for (const TextRow& r : rows) {
-        if (r.kind == TextRowKind::Equal) continue;
+        const bool differs = r.kind != TextRowKind::Equal;
+        hunks += differs && !in_hunk;
+        in_hunk = differs;
+        if (!differs) continue;
         if (r.left) ++removed;
         if (r.right) ++added;
     }
-    std::printf("seconds=%.4f removed=%zu added=%zu", total, removed, added);
+    std::printf("seconds=%.4f removed=%zu added=%zu hunks=%zu", total, removed, added, hunks);
     if (!with_report) {
         std::printf("\n");
         return 0;
@@ -234,8 +238,9 @@ int text(const std::string& pa, const std::string& pb, bool myers, bool with_rep
     const auto t1 = Clock::now();
     diff_ids(ia, ib, myers ? DiffAlgorithm::Myers : DiffAlgorithm::Patience, diff_deadline_in(kLineDiffTime), &report);
     const double diff_only = seconds_since(t1);
-    std::printf(" diff_seconds=%.4f deadline=%d bounded=%llu peak_mib=%.1f\n", diff_only, report.deadline_hit ? 1 : 0,
-                static_cast<unsigned long long>(report.bounded_splits), static_cast<double>(peak_rss_kib()) / 1024.0);
+    std::printf(" diff_seconds=%.4f deadline=%d bounded=%llu work=%llu peak_mib=%.1f\n", diff_only, report.deadline_hit ? 1 : 0,
+                static_cast<unsigned long long>(report.bounded_splits), static_cast<unsigned long long>(report.search_work),
+                static_cast<double>(peak_rss_kib()) / 1024.0);
     return 0;
 }
 

@@ -2,18 +2,22 @@
 // inputs and runs one of our comparisons on them, printing a one-line count.
 //
 //   bench_peer_driver make-texts DIR | make-bytes DIR | make-folders DIR
-//   bench_peer_driver text A B | patience A B | bytes A B | folder A B
+//   bench_peer_driver text A B | myers A B | patience A B | bytes A B | folder A B
 //
-// text prints the rows that differ, the hunks (runs of rows that differ, as
-// diff's change commands) and the changed lines (as diff's < and > lines).
+// text (Patience alignment, the default) and myers print the rows that
+// differ, the hunks (runs of rows that differ, as diff's change commands)
+// and the changed lines (as diff's < and > lines).
 
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <iterator>
 #include <fstream>
 #include <random>
 #include <string>
@@ -78,10 +82,108 @@ void make_text_pair(const std::string& left, const std::string& right, int lines
     }
 }
 
-// a.txt, b.txt: 500,000 lines; c.txt, d.txt: 2,000,000 short lines.
+// The lines of the C headers under /usr/include, in path order, until
+// there are `want`: real source text, with its repeated lines (blank lines,
+// braces, include guards) and its mostly unique ones.
+std::vector<std::string> header_lines(std::size_t want) {
+    std::vector<fs::path> files;
+    std::error_code ec;
+    for (fs::recursive_directory_iterator it("/usr/include", fs::directory_options::skip_permission_denied, ec), end;
+         it != end; it.increment(ec)) {
+        if (ec) break;
+        if (it->is_regular_file(ec) && it->path().extension() == ".h") files.push_back(it->path());
+    }
+    std::sort(files.begin(), files.end());
+    std::vector<std::string> lines;
+    for (const fs::path& f : files) {
+        std::ifstream in(f, std::ios::binary);
+        const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        // ASCII only: a stray Latin-1 byte would make the whole text one in
+        // windows-1252, which is not what this input is about.
+        if (std::any_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; }))
+            continue;
+        std::size_t at = 0;
+        while (lines.size() < want && at < text.size()) {
+            std::size_t end = text.find('\n', at);
+            if (end == std::string::npos) end = text.size();
+            std::string l = text.substr(at, end - at);
+            if (!l.empty() && l.back() == '\r') l.pop_back();
+            lines.push_back(std::move(l));
+            at = end + 1;
+        }
+        if (lines.size() >= want) break;
+    }
+    if (lines.empty()) die("no C headers under /usr/include");
+    // A machine with fewer header lines repeats them.
+    for (std::size_t i = 0; lines.size() < want; ++i) lines.push_back(lines[i]);
+    return lines;
+}
+
+// `lines` real source lines on the left; on the right about 1% of them
+// changed in runs of one to five: edited (a word replaced by a word of
+// another line), inserted (lines from further on in the headers) or deleted.
+void make_real_pair(const std::string& left, const std::string& right, std::size_t lines, unsigned seed) {
+    const std::vector<std::string> all = header_lines(lines + lines / 10);
+    std::mt19937_64 rng(seed);
+    const auto pick = [&](std::size_t n) { return static_cast<std::size_t>(rng() % n); };
+    const auto spare = [&]() -> const std::string& { return all[lines + pick(all.size() - lines)]; };
+    const auto has_word = [](const std::string& l) {
+        return std::any_of(l.begin(), l.end(), [](char c) { return std::isalpha(static_cast<unsigned char>(c)) != 0; });
+    };
+    const auto word_at = [](const std::string& l, std::size_t from, std::size_t& start, std::size_t& end) {
+        const auto is_word = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; };
+        start = from;
+        while (start > 0 && is_word(l[start - 1])) --start;
+        while (start < l.size() && !is_word(l[start])) ++start;
+        end = start;
+        while (end < l.size() && is_word(l[end])) ++end;
+        return end > start;
+    };
+    const auto edit = [&](const std::string& l) {
+        std::size_t s = 0, e = 0, ws = 0, we = 0;
+        const std::string* pother = &spare();
+        for (int tries = 0; tries < 8 && !has_word(*pother); ++tries) pother = &spare();
+        const std::string& other = *pother;
+        if (!word_at(l, l.empty() ? 0 : pick(l.size()), s, e) && !word_at(l, 0, s, e)) return other;
+        if (!word_at(other, other.empty() ? 0 : pick(other.size()), ws, we) && !word_at(other, 0, ws, we))
+            return l.substr(0, s) + "x" + l.substr(e);
+        std::string out = l.substr(0, s) + other.substr(ws, we - ws) + l.substr(e);
+        return out == l ? out + " x" : out;
+    };
+    std::ofstream a(left, std::ios::binary), b(right, std::ios::binary);
+    for (std::size_t i = 0; i < lines; ++i) {
+        if (pick(300) != 0) {
+            a << all[i] << '\n';
+            b << all[i] << '\n';
+            continue;
+        }
+        const std::size_t run = 1 + pick(5);
+        switch (pick(3)) {
+            case 0:  // edited
+                for (std::size_t k = 0; k < run && i < lines; ++k, ++i) {
+                    a << all[i] << '\n';
+                    b << edit(all[i]) << '\n';
+                }
+                --i;
+                break;
+            case 1:  // inserted before this line
+                for (std::size_t k = 0; k < run; ++k) b << spare() << '\n';
+                a << all[i] << '\n';
+                b << all[i] << '\n';
+                break;
+            default:  // deleted
+                for (std::size_t k = 0; k < run && i < lines; ++k, ++i) a << all[i] << '\n';
+                --i;
+        }
+    }
+}
+
+// a.txt, b.txt: 500,000 lines; c.txt, d.txt: 2,000,000 short lines; e.txt,
+// f.txt: 500,000 real source lines.
 void make_texts(const std::string& dir) {
     make_text_pair(dir + "/a.txt", dir + "/b.txt", 500000, false, 7);
     make_text_pair(dir + "/c.txt", dir + "/d.txt", 2000000, true, 8);
+    make_real_pair(dir + "/e.txt", dir + "/f.txt", 500000, 9);
 }
 
 // 64 MiB each, one byte in about 4,096 different.
@@ -135,7 +237,7 @@ TextDocument load(const std::string& path) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 3) die("usage: make-texts|make-bytes|make-folders DIR, or text|patience|bytes|folder A B");
+    if (argc < 3) die("usage: make-texts|make-bytes|make-folders DIR, or text|myers|patience|bytes|folder A B");
     const std::string mode = argv[1];
     if (mode == "make-texts") return make_texts(argv[2]), 0;
     if (mode == "make-bytes") return make_bytes(argv[2]), 0;
@@ -143,11 +245,13 @@ int main(int argc, char** argv) {
     if (argc < 4) die("two paths needed");
     const std::string a = argv[2], b = argv[3];
 
-    if (mode == "text") {  // what a text tab does: load both, align them
+    if (mode == "text" || mode == "myers") {  // what a text tab does: load both, align them
         const TextDocument left = load(a), right = load(b);
+        Importance rules;
+        if (mode == "myers") rules.alignment = Alignment::Myers;
         std::size_t differ = 0, hunks = 0, lines = 0;
         bool in_hunk = false;
-        for (const TextRow& row : compare_texts(left.lines, right.lines, Importance{})) {
+        for (const TextRow& row : compare_texts(left.lines, right.lines, rules)) {
             const bool differs = row.kind != TextRowKind::Equal;
             differ += differs;
             hunks += differs && !in_hunk;

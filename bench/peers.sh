@@ -3,7 +3,10 @@
 # inputs, in one run, and prints each ratio ours/peer (below 1: we are faster).
 #   - load and compare two 500,000-line texts        vs  diff, git diff --no-index
 #     and two 2,000,000-line texts (short lines)       (also peak memory, hunks
-#                                                       and changed lines)
+#     and two texts of 500,000 real source lines       and changed lines)
+#     (C headers of this machine, about 1% edited)
+#   - the same with the Myers alignment, on the      vs  diff (changed lines also
+#     real source lines                                  against diff --minimal)
 #   - Patience line diff of the 500,000-line texts   vs  git diff --no-index --patience
 #   - positional byte comparison of two 64 MiB files vs  cmp -l (to a file)
 #   - folder comparison of two 100,000-file trees    vs  rsync -rn, diff -rq
@@ -100,6 +103,16 @@ text_pair() {  # label, left, right
 echo
 text_pair "2 x 500,000 lines" "$work/a.txt" "$work/b.txt"
 text_pair "2 x 2,000,000 short lines" "$work/c.txt" "$work/d.txt"
+text_pair "2 x 500,000 real source lines" "$work/e.txt" "$work/f.txt"
+
+t_myers=$(best_of_3 "$driver" myers "$work/e.txt" "$work/f.txt")
+t_diff=$(best_of_3 diff "$work/e.txt" "$work/f.txt")
+row "load + compare with Myers, 2 x 500,000 real source lines" "$t_myers" "diff" "$t_diff"
+counts=$("$driver" myers "$work/e.txt" "$work/f.txt")
+diff --minimal "$work/e.txt" "$work/f.txt" >"$work/diff.out" || true
+awk -v l="hunks and changed lines, Myers, real source lines" -v c="$counts" -v dh="$(grep -c '^[0-9]' "$work/diff.out")" \
+  -v dl="$(grep -c '^[<>]' "$work/diff.out")" \
+  'BEGIN { split(c, f, " "); printf "%-50s ours %d hunks, %d lines   diff --minimal %d hunks, %d lines\n", l, f[4], f[6], dh, dl }'
 
 t_pat=$(best_of_3 "$driver" patience "$work/a.txt" "$work/b.txt")
 t_git=$(best_of_3 git --no-pager diff --no-index --no-color --patience "$work/a.txt" "$work/b.txt")

@@ -6,14 +6,18 @@
 // completely and in order. Between two Equal steps there is exactly one change
 // step: Delete (old items only), Insert (new items only) or Replace (both).
 //
-// Myers gives a shortest edit script unless finding one is costly: its
-// middle-snake searches are exact until the whole diff has done about
-// kDiffExactWork steps of search (around a tenth of a second), and only after
-// that is a search that has explored more edits than a cost bound (about the
-// square root of its range's length) cut short, splitting at the furthest
-// point reached. So ordinary edits, even of thousands of items, give a
-// shortest script, while pathological inputs end quickly with a valid,
-// near-shortest one. When the deadline passes, whatever is still unresolved is
+// Myers gives a shortest edit script whenever finding one is cheap: the
+// exact searches of a diff may do diff_exact_work steps, a number that grows
+// with the sequences' length (about a tenth of a second for two texts of
+// half a million lines), so the result does not depend on the machine. Long
+// inputs are first diffed by a cut search: middle-snake searches bounded to
+// at most about a thousand edits each way, a range they cannot settle cut at
+// the items unique on both sides along their longest chain, and a range
+// without such items where its bounded search points. On real texts that script is within a
+// fraction of a percent of a shortest one. It is kept when an exact diff
+// would cost more than the exact work left, or when a search bounded by its
+// length finds no shorter one (then it is a shortest); otherwise the exact
+// diff follows. When the deadline passes, whatever is still unresolved is
 // reported as changed while every match found until then is kept, so the
 // result is coarser but still complete. A deadline already in the past still
 // gives a complete diff (common prefix and suffix matched, the middle one
@@ -78,18 +82,26 @@ inline DiffDeadline diff_deadline_in(DiffClock::duration budget) { return DiffCl
 // How a diff went, for callers and benchmarks that want to know.
 struct DiffReport {
     bool deadline_hit = false;         // the deadline passed before the diff was done
-    std::uint64_t bounded_splits = 0;  // searches cut short by the cost bound
+    std::uint64_t bounded_splits = 0;  // searches cut short by their cost bound
     std::uint64_t search_work = 0;     // steps of middle-snake search, all searches together
 };
 
-// Steps of middle-snake search a diff may do before searches are bounded.
-inline constexpr std::uint64_t kDiffExactWork = std::uint64_t{1} << 24;
+// Steps of exact middle-snake search a Myers diff may do (checking that a
+// script is shortest counts too): a base plus so many per item of the two
+// sequences, so that being exact costs about the same share of time at any
+// size. The count of steps, not the clock, decides, so a diff comes out the
+// same on any machine.
+inline constexpr std::uint64_t kDiffExactBase = std::uint64_t{1} << 24;
+inline constexpr std::uint64_t kDiffExactPerItem = 32;
+std::uint64_t diff_exact_work(std::size_t items);
+// As exact work: diff_exact_work of the sequences' total length.
+inline constexpr std::uint64_t kDiffExactScaled = UINT64_MAX;
 
 struct DiffOptions {
     // Whether the item of an id is a blank line: runs of changes that can
     // slide prefer to end on one. Empty: no item is.
     std::function<bool(std::uint32_t)> blank;
-    std::uint64_t exact_work = kDiffExactWork;
+    std::uint64_t exact_work = kDiffExactScaled;
 };
 
 // The core: a diff of two id sequences.
@@ -102,7 +114,7 @@ std::vector<DiffStep> diff_ids(std::span<const std::uint32_t> old_ids, std::span
 void diff_ids_flags(std::span<const std::uint32_t> old_ids, std::span<const std::uint32_t> new_ids,
                     DiffAlgorithm algorithm, DiffDeadline deadline, std::span<std::uint8_t> old_changed,
                     std::span<std::uint8_t> new_changed, DiffReport* report = nullptr,
-                    std::uint64_t exact_work = kDiffExactWork);
+                    std::uint64_t exact_work = kDiffExactScaled);
 
 // Bytes, as ids 0..255.
 std::vector<DiffStep> diff_bytes(std::span<const std::uint8_t> old_bytes, std::span<const std::uint8_t> new_bytes,

@@ -147,15 +147,6 @@ void append_key(std::string& out, const Importance& rules, std::string_view text
     }
 }
 
-// Runs of changed lines that can slide prefer to end on a blank line, as the
-// ids' keys tell.
-template <class Keys>
-std::vector<bool> blank_ids(const Keys& interner) {
-    std::vector<bool> blank(interner.size());
-    for (std::uint32_t id = 0; id < interner.size(); ++id) blank[id] = is_blank(interner.key(id));
-    return blank;
-}
-
 std::vector<DiffStep> diff_views(std::span<const std::string_view> a, std::span<const std::string_view> b,
                                  DiffAlgorithm algorithm, DiffDeadline deadline) {
     return diff_items(a, b, algorithm, deadline, std::hash<std::string_view>{}, std::equal_to<std::string_view>{},
@@ -296,18 +287,26 @@ void intern_following(const SideKeys& a, std::size_t pre, const std::vector<std:
 
 // One side's lines as the sliding of changes sees them: inside the middle
 // the ids decide, outside it the keys (ids are equal just when keys are, so
-// the two mix).
+// the two mix). Whether an id's key is blank is worked out at the first of
+// its lines the sliding asks about (0: not known yet, 1: no, 2: yes): it asks
+// about few lines, and reads their keys where they lie, instead of every key
+// of the table being read once more.
 struct SideLines {
     const SideKeys& keys;
     const std::vector<std::uint32_t>& ids;  // of lines lo.. lo + ids.size()
-    const std::vector<bool>& blank_id;
+    std::vector<std::uint8_t>& blank_id;
     std::size_t lo;
 
     bool same(std::size_t i, std::size_t j) const {
         if (i - lo < ids.size() && j - lo < ids.size()) return ids[i - lo] == ids[j - lo];
         return keys[i] == keys[j];
     }
-    bool blank(std::size_t i) const { return i - lo < ids.size() ? blank_id[ids[i - lo]] : is_blank(keys[i]); }
+    bool blank(std::size_t i) const {
+        if (i - lo >= ids.size()) return is_blank(keys[i]);
+        std::uint8_t& known = blank_id[ids[i - lo]];
+        if (known == 0) known = is_blank(keys[i]) ? 2 : 1;
+        return known == 2;
+    }
 };
 
 // The line diff of two sides' keys. Both algorithms first set aside the
@@ -332,9 +331,9 @@ std::vector<DiffStep> diff_keys(const SideKeys& a, const SideKeys& b, DiffAlgori
     std::vector<std::uint8_t> fa(n, 0), fb(m, 0);
     // The ids of the middle lines, none when one side's middle is empty.
     std::vector<std::uint32_t> ia, ib;
-    // The table goes before the diff, its blank keys kept as bits: the
-    // keys and slots of millions of lines are the most a long diff holds.
-    std::vector<bool> blank;
+    // The table goes before the diff: the keys and slots of millions of
+    // lines are the most a long diff holds.
+    std::vector<std::uint8_t> blank;
     if (na == 0 || nb == 0) {
         std::fill(fa.begin() + pre, fa.begin() + pre + na, std::uint8_t{1});
         std::fill(fb.begin() + pre, fb.begin() + pre + nb, std::uint8_t{1});
@@ -359,12 +358,12 @@ std::vector<DiffStep> diff_keys(const SideKeys& a, const SideKeys& b, DiffAlgori
                 interner.intern_stream(na, [&] { return ra.next(); }, ia.data());
                 intern_following(a, pre, ia, b, interner, ib);
             }
-            blank = blank_ids(interner);
+            blank.resize(interner.size());
         }
         diff_ids_flags(ia, ib, algorithm, deadline, std::span(fa).subspan(pre, na), std::span(fb).subspan(pre, nb));
     }
 
-    const SideLines la{a, ia, blank, pre}, lb{b, ib, blank, pre};
+    SideLines la{a, ia, blank, pre}, lb{b, ib, blank, pre};
     compact_changes_with(
         fa, fb, [&](std::size_t i, std::size_t j) { return la.same(i, j); },
         [&](std::size_t i, std::size_t j) { return lb.same(i, j); }, [&](std::size_t i) { return la.blank(i); },

@@ -74,4 +74,40 @@ std::size_t lcs_length(const std::vector<T>& a, const std::vector<T>& b) {
     return row[0];
 }
 
+// The number of edits of a shortest script, by the plain greedy search for
+// the furthest point on each diagonal, one edit more each round, over the
+// items that occur on both sides (the others are edits whatever the script).
+// About the edits squared in time, so fit for inputs of thousands of edits,
+// where the quadratic table above is not.
+template <class T>
+std::size_t shortest_edits(const std::vector<T>& a0, const std::vector<T>& b0) {
+    const auto present = [](const std::vector<T>& v) {
+        std::vector<T> s(v);
+        std::sort(s.begin(), s.end());
+        return s;
+    };
+    const std::vector<T> in_a = present(a0), in_b = present(b0);
+    std::vector<T> a, b;
+    for (const T& x : a0)
+        if (std::binary_search(in_b.begin(), in_b.end(), x)) a.push_back(x);
+    for (const T& x : b0)
+        if (std::binary_search(in_a.begin(), in_a.end(), x)) b.push_back(x);
+    const std::size_t set_aside = (a0.size() - a.size()) + (b0.size() - b.size());
+    const auto n = static_cast<std::ptrdiff_t>(a.size()), m = static_cast<std::ptrdiff_t>(b.size());
+    std::vector<std::ptrdiff_t> v(static_cast<std::size_t>(2 * (n + m) + 3), 0);
+    const std::ptrdiff_t mid = n + m + 1;
+    for (std::ptrdiff_t d = 0; d <= n + m; ++d) {
+        for (std::ptrdiff_t k = -d; k <= d; k += 2) {
+            const std::ptrdiff_t up = v[static_cast<std::size_t>(mid + k + 1)];
+            const std::ptrdiff_t left = v[static_cast<std::size_t>(mid + k - 1)];
+            std::ptrdiff_t x = (k == -d || (k != d && left < up)) ? up : left + 1;
+            std::ptrdiff_t y = x - k;
+            while (x < n && y < m && a[static_cast<std::size_t>(x)] == b[static_cast<std::size_t>(y)]) ++x, ++y;
+            v[static_cast<std::size_t>(mid + k)] = x;
+            if (x >= n && y >= m) return set_aside + static_cast<std::size_t>(d);
+        }
+    }
+    return set_aside;
+}
+
 }  // namespace miravel::test

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <chrono>
 #include <functional>
+#include <initializer_list>
 #include <random>
 #include <string>
 #include <string_view>
@@ -166,33 +167,163 @@ TEST(SeqDiff, DeadlinePassingMidwayStillCoversEverything) {
     }
 }
 
-// Unrelated runs over three kinds of item, as a stretch of code rewritten
-// where blank lines and closing braces recur: a few hundred edits, cheap to
-// find exactly, where a search cut at its cost bound (no exact work allowed)
-// splits off a longer script.
+std::size_t cost_of(const Ids& a, const Ids& b, std::uint64_t exact_work, DiffReport* report = nullptr) {
+    DiffOptions options;
+    options.exact_work = exact_work;
+    return check_steps(a, b, diff_ids(a, b, DiffAlgorithm::Myers, later(), report, options));
+}
+
+// Where being exact is cheap, Myers gives a shortest script. Unrelated runs
+// over three kinds of item, as a stretch of code rewritten where blank lines
+// and closing braces recur, are searched exactly at once. Long inputs are
+// first diffed by the cut search alone, which here a lure leads astray: a
+// block of a few unique items among many shared ones, swapped with a block
+// of unique items only, has the cut at unique items keep the wrong block,
+// at more than twice the edits. A search bounded by that script's length
+// then finds a shorter one, and the exact diff follows.
 TEST(SeqDiff, MyersIsShortestWhereTheExactSearchIsCheap) {
     std::mt19937 rng(2);
     Ids a(450), b(450);
     for (auto& x : a) x = rng() % 3;
     for (auto& x : b) x = rng() % 3;
-    const std::size_t shortest = a.size() + b.size() - 2 * lcs_length(a, b);
-
-    DiffOptions bound_at_once;
-    bound_at_once.exact_work = 0;
-    DiffReport cut;
-    const std::size_t cut_cost = check_steps(a, b, diff_ids(a, b, DiffAlgorithm::Myers, later(), &cut, bound_at_once));
-    EXPECT_GT(cut.bounded_splits, 0u);
-    EXPECT_GT(cut_cost, shortest);
-
     DiffReport report;
-    EXPECT_EQ(check_steps(a, b, diff_ids(a, b, DiffAlgorithm::Myers, later(), &report)), shortest);
+    EXPECT_EQ(cost_of(a, b, kDiffExactScaled, &report), a.size() + b.size() - 2 * lcs_length(a, b));
     EXPECT_EQ(report.bounded_splits, 0u);
     EXPECT_FALSE(report.deadline_hit);
-    EXPECT_LT(report.search_work, kDiffExactWork);
+    EXPECT_LT(report.search_work, diff_exact_work(a.size() + b.size()));
+
+    Generator g(7);
+    const auto edited = [&](const Ids& v, int edits) { return g.edited(v, 4, static_cast<std::size_t>(edits)); };
+    const Ids r1 = g.random(8000, 4), r2 = g.random(8000, 4);
+    Ids unique_only, few_unique;
+    for (std::uint32_t i = 0; i < 300; ++i) unique_only.push_back(1000 + i);
+    for (std::uint32_t i = 0; i < 1600; ++i) few_unique.push_back(i % 16 == 0 ? 5000 + i : 20 + g.pick(4));
+    const auto join = [](std::initializer_list<Ids> parts) {
+        Ids out;
+        for (const Ids& p : parts) out.insert(out.end(), p.begin(), p.end());
+        return out;
+    };
+    const Ids x = join({r1, unique_only, few_unique, r2});
+    const Ids y = join({edited(r1, 700), few_unique, unique_only, edited(r2, 700)});
+    const std::size_t shortest = test::shortest_edits(x, y);
+    DiffReport cut_report;
+    EXPECT_GT(cost_of(x, y, 0, &cut_report), 2 * shortest);
+    EXPECT_GT(cut_report.bounded_splits, 0u);
+    EXPECT_EQ(cost_of(x, y, kDiffExactScaled), shortest);
+}
+
+// Versions of a body of code-like text: functions with the lines sources
+// repeat (blank lines, braces, returns) among mostly unique ones, whole
+// modules dropped and added, functions dropped, added, moved and rewritten.
+class CodeText {
+public:
+    explicit CodeText(unsigned seed) : rng_(seed) {}
+
+    using Function = std::vector<std::string>;
+    using Module = std::vector<Function>;
+
+    std::vector<Module> modules(int count) {
+        std::vector<Module> out;
+        for (int k = 0; k < count; ++k) out.push_back(module());
+        return out;
+    }
+
+    // The next version, `churn` setting how much changes (percent).
+    std::vector<Module> next(const std::vector<Module>& old, unsigned churn) {
+        std::vector<Module> out;
+        for (const Module& m : old) {
+            if (pick(100) < churn / 2) continue;
+            if (pick(100) < churn / 2) out.push_back(module());
+            Module n;
+            Function moved;
+            for (const Function& f : m) {
+                const unsigned roll = pick(100);
+                if (roll < churn / 4) continue;
+                if (roll < churn / 2) n.push_back(function());
+                const bool rewritten = pick(100) < churn;
+                Function nf;
+                for (const std::string& line : f) {
+                    if (rewritten && pick(3) == 0) nf.push_back(statement());
+                    else if (pick(100) >= 2) nf.push_back(line);
+                }
+                if (pick(100) < 3) moved = nf;
+                else n.push_back(nf);
+            }
+            if (!moved.empty()) n.push_back(moved);
+            out.push_back(n);
+        }
+        return out;
+    }
+
+    static std::vector<std::string> lines(const std::vector<Module>& modules) {
+        std::vector<std::string> out;
+        for (const Module& m : modules)
+            for (const Function& f : m) out.insert(out.end(), f.begin(), f.end());
+        return out;
+    }
+
+private:
+    unsigned pick(unsigned n) { return std::uniform_int_distribution<unsigned>(0, n - 1)(rng_); }
+
+    std::string statement() {
+        static const char* common[] = {"", "}", "{", "return;", "break;", "} else {", "return 0;", "return nullptr;",
+                                       "continue;", "default:", "#endif", "*/"};
+        static const char* shapes[] = {"if (%s == nullptr) {", "%s = %s + 1;", "for (auto& %s : %s) {",
+                                       "return %s;", "%s(%s);", "const auto %s = %s();", "if (!%s) return;",
+                                       "%s.push_back(%s);", "while (%s < %s) {", "case %s:"};
+        std::string s(4 * (1 + pick(3)), ' ');
+        if (pick(4) == 0) return s + common[pick(12)];
+        std::string shape = shapes[pick(10)];
+        for (std::size_t at; (at = shape.find("%s")) != std::string::npos;)
+            shape.replace(at, 2, fmt::format("v{}", pick(300)));
+        return s + shape;
+    }
+    Function function() {
+        Function f{fmt::format("int f{}(int a{}) {{", names_++, pick(5))};
+        for (unsigned k = 2 + pick(30); k > 0; --k) f.push_back(statement());
+        f.push_back("}");
+        f.push_back("");
+        return f;
+    }
+    Module module() {
+        Module m;
+        for (unsigned k = 5 + pick(40); k > 0; --k) m.push_back(function());
+        return m;
+    }
+
+    std::mt19937 rng_;
+    int names_ = 0;
+};
+
+// Past the exact work, the cut search alone stays within 1% of a shortest
+// script on such versions (a cut at the furthest point of each bounded
+// search gave 30% to 130% more edits on these), and with the exact work it
+// is exact, as they are cheap to diff exactly.
+TEST(SeqDiff, CutSearchStaysNearShortestOnVersionsOfCode) {
+    struct Case {
+        unsigned seed, churn;
+    } cases[] = {{2, 25}, {3, 35}, {6, 25}, {7, 35}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "seed " << c.seed << " churn " << c.churn);
+        CodeText gen(c.seed);
+        const auto v1 = gen.modules(20);
+        const auto v2 = gen.next(v1, c.churn);
+        const std::vector<std::string> left = CodeText::lines(v1), right = CodeText::lines(v2);
+        Interner<std::string> interner(left.size() + right.size());
+        Ids a, b;
+        for (const std::string& l : left) a.push_back(interner.intern(l));
+        for (const std::string& l : right) b.push_back(interner.intern(l));
+        const std::size_t shortest = test::shortest_edits(a, b);
+        DiffReport report;
+        const std::size_t cut = cost_of(a, b, 0, &report);
+        EXPECT_GT(report.bounded_splits, 0u);
+        EXPECT_LE(static_cast<double>(cut), 1.01 * static_cast<double>(shortest));
+        EXPECT_EQ(cost_of(a, b, kDiffExactScaled), shortest);
+    }
 }
 
 // Inputs that make an unbounded search explore nearly every diagonal. The
-// cost bound must end them with a valid script close to a shortest one (the
+// cut search must end them with a valid script close to a shortest one (the
 // quadratic LCS is the reference), without relying on the deadline. These
 // are small enough to diff exactly within the exact work, so they are run
 // with none, as much larger ones would be once it is spent.
@@ -231,9 +362,10 @@ TEST(SeqDiff, PathologicalInputsEndCloseToShortestWithoutTheDeadline) {
         cases.push_back({"all different", a, b, false});
     }
     {
-        // Few kinds of item, one in eight edited: long snakes between edits.
-        Ids a = g.random(4000, 40);
-        cases.push_back({"few kinds, edited", a, g.edited(a, 40, 500), true});
+        // Few kinds of item, nearly every third edited: long snakes between
+        // edits, more of them than a bounded search sees past.
+        Ids a = g.random(8000, 40);
+        cases.push_back({"few kinds, edited", a, g.edited(a, 40, 3000), true});
     }
     for (const Case& c : cases) {
         const std::size_t shortest = c.a.size() + c.b.size() - 2 * lcs_length(c.a, c.b);
