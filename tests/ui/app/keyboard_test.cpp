@@ -136,6 +136,19 @@ protected:
         EXPECT_FALSE(h.dialog_visible(title));
     }
 
+    // The app started on a text comparison of two files with these texts.
+    TextCompareView& start_text(const std::string& left, const std::string& right) {
+        write_file(dir.file("a.txt"), left);
+        write_file(dir.file("b.txt"), right);
+        Session s = session_for_kind(SessionKind::Text);
+        s.paths = {dir.file("a.txt"), dir.file("b.txt")};
+        StartupRequest req;
+        req.launch = s;
+        App& app = h.start(req);
+        h.frames(3);
+        return dynamic_cast<TextCompareView&>(*app.tabs().at(1));
+    }
+
     // Three folders with one file changed on both sides, merged.
     FolderMergeView& open_folder_merge(App& app) {
         for (const char* side : {"L", "B", "R"}) std::filesystem::create_directories(dir.file(side));
@@ -237,15 +250,7 @@ TEST_F(Keyboard, TabStaysInsideAnOpenDialog) {
 }
 
 TEST_F(Keyboard, TheTabsKeysWaitWhileAButtonShowsTheFocus) {
-    write_file(dir.file("a.txt"), "a\nb\nc\nd\n");
-    write_file(dir.file("b.txt"), "a\nB\nc\nD\n");
-    Session s = session_for_kind(SessionKind::Text);
-    s.paths = {dir.file("a.txt"), dir.file("b.txt")};
-    StartupRequest req;
-    req.launch = s;
-    App& app = h.start(req);
-    h.frames(3);
-    auto& tab = dynamic_cast<TextCompareView&>(*app.tabs().at(1));
+    TextCompareView& tab = start_text("a\nb\nc\nd\n", "a\nB\nc\nD\n");
     ASSERT_EQ(tab.cursor, 1u);
 
     ASSERT_TRUE(tab_to(ItemRole::Button, "Próxima"));
@@ -290,14 +295,7 @@ int border_vertices(const ItemDescription& item, ImU32 colour, float edge) {
 }
 
 TEST_F(Keyboard, AFocusedToolbarButtonIsOutlinedInTheAccent) {
-    write_file(dir.file("a.txt"), "a\n");
-    write_file(dir.file("b.txt"), "b\n");
-    Session s = session_for_kind(SessionKind::Text);
-    s.paths = {dir.file("a.txt"), dir.file("b.txt")};
-    StartupRequest req;
-    req.launch = s;
-    h.start(req);
-    h.frames(3);
+    start_text("a\n", "b\n");
     for (bool dark : {false, true}) {
         SCOPED_TRACE(dark ? "dark" : "light");
         h.app().config().dark = dark;
@@ -390,15 +388,7 @@ TEST_F(Keyboard, CtrlTabLeavesTheChunkEditor) {
 }
 
 TEST_F(Keyboard, CtrlTabLeavesTheSideEditor) {
-    write_file(dir.file("a.txt"), "um\n");
-    write_file(dir.file("b.txt"), "dois\n");
-    Session s = session_for_kind(SessionKind::Text);
-    s.paths = {dir.file("a.txt"), dir.file("b.txt")};
-    StartupRequest req;
-    req.launch = s;
-    App& app = h.start(req);
-    h.frames(3);
-    auto& tab = dynamic_cast<TextCompareView&>(*app.tabs().at(1));
+    TextCompareView& tab = start_text("um\n", "dois\n");
     auto edit = described_item(ItemRole::Button, "Editar texto (direita)");
     ASSERT_TRUE(edit);
     h.click(edit->centre());
@@ -527,14 +517,7 @@ TEST_F(Keyboard, TheDecisionListOpensOnTheCurrentDecision) {
 }
 
 TEST_F(Keyboard, AShownFocusHidesWhileTheWindowIsNotFocused) {
-    write_file(dir.file("a.txt"), "a\n");
-    write_file(dir.file("b.txt"), "b\n");
-    Session s = session_for_kind(SessionKind::Text);
-    s.paths = {dir.file("a.txt"), dir.file("b.txt")};
-    StartupRequest req;
-    req.launch = s;
-    h.start(req);
-    h.frames(3);
+    start_text("a\n", "b\n");
     const ImU32 accent = palette_for(false).u32(slot::kAccent);
     auto button = described_item(ItemRole::Button, "Recarregar");
     ASSERT_TRUE(button);
