@@ -161,6 +161,18 @@ protected:
         return dynamic_cast<FolderMergeView&>(*app.tabs().back());
     }
 
+    // Tab until the focus stands on the merge row's decision drop-down, just
+    // left of its "Abrir texto" button.
+    bool tab_to_decision_list() {
+        auto open = described_item(ItemRole::Button, "Abrir texto");
+        if (!open) return false;
+        return tab_until([&] {
+            auto f = focus_rect();
+            return keyboard_focus_shown() && f && f->Max.x <= open->min.x && f->Min.y < open->max.y &&
+                   f->Max.y > open->min.y;
+        });
+    }
+
     Headless h;
     TempDir dir;
 };
@@ -405,13 +417,7 @@ TEST_F(Keyboard, AFolderMergeRowOpensItsTextWithSpace) {
     ASSERT_TRUE(tab.items);
     h.frame();
     // The row's drop-down comes first, its button next, by the arrows.
-    auto open = described_item(ItemRole::Button, "Abrir texto");
-    ASSERT_TRUE(open);
-    ASSERT_TRUE(tab_until([&] {
-        auto f = focus_rect();
-        return keyboard_focus_shown() && f && f->Max.x <= open->min.x && f->Min.y < open->max.y &&
-               f->Max.y > open->min.y;
-    }));
+    ASSERT_TRUE(tab_to_decision_list());
     key(Key::Right);
     h.frame();
     ASSERT_TRUE(focus_on(ItemRole::Button, "Abrir texto"));
@@ -486,13 +492,7 @@ TEST_F(Keyboard, TheDecisionListOpensOnTheCurrentDecision) {
     MergeItem& item = tab.items->front();
     ASSERT_EQ(item.decision, MergeDecision::Manual);  // the last entry of the list
     h.frame();
-    auto open = described_item(ItemRole::Button, "Abrir texto");
-    ASSERT_TRUE(open);
-    ASSERT_TRUE(tab_until([&] {
-        auto f = focus_rect();
-        return keyboard_focus_shown() && f && f->Max.x <= open->min.x && f->Min.y < open->max.y &&
-               f->Max.y > open->min.y;
-    }));
+    ASSERT_TRUE(tab_to_decision_list());
     // Opened and answered with Enter: the decision stays.
     key(Key::Space);
     h.frames(2);
@@ -502,11 +502,7 @@ TEST_F(Keyboard, TheDecisionListOpensOnTheCurrentDecision) {
     EXPECT_FALSE(any_popup_open());
     EXPECT_EQ(item.decision, MergeDecision::Manual);
     // The entry above it is the one ↑ reaches.
-    ASSERT_TRUE(tab_until([&] {
-        auto f = focus_rect();
-        return keyboard_focus_shown() && f && f->Max.x <= open->min.x && f->Min.y < open->max.y &&
-               f->Max.y > open->min.y;
-    }));
+    ASSERT_TRUE(tab_to_decision_list());
     key(Key::Space);
     h.frames(2);
     key(Key::Up);
