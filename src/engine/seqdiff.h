@@ -259,6 +259,14 @@ public:
         }
     }
 
+    // Room for `keys` distinct keys in all, made at once: for a caller that
+    // knows about how many will come.
+    void reserve(std::size_t keys) {
+        std::size_t cap = slots_.size();
+        while (room(cap) < keys) cap *= 2;
+        if (cap > slots_.size()) resize(cap);
+    }
+
     // The id of `key` when it was interned, else kNotFound; changes nothing,
     // so threads may look up at once while no key is being interned.
     static constexpr std::uint32_t kNotFound = 0xFFFFFFFFu;
@@ -326,6 +334,10 @@ private:
             // as more come, so a later growth projects again, better.
             while (room(cap) < projected && cap < 16 * slots_.size()) cap *= 2;
         }
+        resize(cap);
+    }
+
+    void resize(std::size_t cap) {
         keys_.reserve(room(cap));
         std::vector<Slot> old = std::move(slots_);
         slots_.assign(cap, Slot{});

@@ -1,6 +1,7 @@
 #include "engine/textdiff.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <system_error>
 #include <thread>
@@ -289,6 +290,40 @@ std::pair<std::size_t, std::size_t> part_range(std::size_t count, std::size_t pa
     return {count * p / parts, count * (p + 1) / parts};
 }
 
+// About how many distinct values a run of 32-bit hashes holds, within a few
+// percent, from the longest run of leading zero bits seen in each of 4,096
+// buckets (HyperLogLog).
+class DistinctCount {
+public:
+    void add(std::uint32_t h) {
+        const std::uint32_t rest = h << kBits;
+        const auto rank = static_cast<std::uint8_t>(rest == 0 ? 33 - kBits : __builtin_clz(rest) + 1);
+        std::uint8_t& r = registers_[h >> (32 - kBits)];
+        if (rank > r) r = rank;
+    }
+    void merge(const DistinctCount& other) {
+        for (std::size_t i = 0; i < kBuckets; ++i) registers_[i] = std::max(registers_[i], other.registers_[i]);
+    }
+    std::size_t estimate() const {
+        double sum = 0;
+        std::size_t empty = 0;
+        for (std::uint8_t r : registers_) {
+            sum += std::ldexp(1.0, -static_cast<int>(r));
+            empty += r == 0;
+        }
+        const double m = kBuckets;
+        double e = 0.7213 / (1 + 1.079 / m) * m * m / sum;
+        // Few values: counting the empty buckets is the better estimate.
+        if (e < 2.5 * m && empty > 0) e = m * std::log(m / static_cast<double>(empty));
+        return static_cast<std::size_t>(e);
+    }
+
+private:
+    static constexpr int kBits = 12;
+    static constexpr std::size_t kBuckets = std::size_t{1} << kBits;
+    std::vector<std::uint8_t> registers_ = std::vector<std::uint8_t>(kBuckets);
+};
+
 // The ids of a's keys (lines `pre`.. `pre` + ia.size()). The hashes, which
 // are most of the cost, are made on several threads at once into `ia`; then
 // the keys go into the table in order, so ids come in order of first sight
@@ -296,11 +331,18 @@ std::pair<std::size_t, std::size_t> part_range(std::size_t count, std::size_t pa
 template <class Keys>
 void intern_first(const SideKeys& a, std::size_t pre, Keys& interner, std::vector<std::uint32_t>& ia) {
     const std::size_t na = ia.size(), parts = key_parts(na);
+    std::vector<DistinctCount> counts(parts);
     run_parts(parts, [&](std::size_t p) {
         const auto [from, to] = part_range(na, parts, p);
         SideKeys::Reader r(a, pre + from);
-        for (std::size_t k = from; k < to; ++k) ia[k] = interner.hash_of(r.next());
+        DistinctCount count;
+        for (std::size_t k = from; k < to; ++k) count.add(ia[k] = interner.hash_of(r.next()));
+        counts[p] = count;
     });
+    // Sized once for the keys to come, the table is neither rehashed on the
+    // way nor bigger than they need.
+    for (std::size_t p = 1; p < parts; ++p) counts[0].merge(counts[p]);
+    interner.reserve(counts[0].estimate() / 16 * 17 + 64);
     SideKeys::Reader r(a, pre);
     interner.intern_hashed(na, [&] { return r.next(); }, ia.data());
 }
