@@ -22,6 +22,7 @@
 #include <random>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "engine/folder.h"
@@ -228,10 +229,12 @@ void make_folders(const std::string& dir) {
     }
 }
 
-TextDocument load(const std::string& path) {
-    auto doc = load_text_document(path);
-    if (!doc) die(doc.error());
-    return std::move(*doc);
+// Both sides at once, as the text comparison tab loads them.
+std::pair<TextDocument, TextDocument> load_pair(const std::string& a, const std::string& b) {
+    LoadedPair pair = load_text_pair(a, b);
+    if (!pair.left) die(pair.left.error());
+    if (!pair.right) die(pair.right.error());
+    return {std::move(*pair.left), std::move(*pair.right)};
 }
 
 }  // namespace
@@ -246,7 +249,7 @@ int main(int argc, char** argv) {
     const std::string a = argv[2], b = argv[3];
 
     if (mode == "text" || mode == "myers") {  // what a text tab does: load both, align them
-        const TextDocument left = load(a), right = load(b);
+        const auto [left, right] = load_pair(a, b);
         Importance rules;
         if (mode == "myers") rules.alignment = Alignment::Myers;
         std::size_t differ = 0, hunks = 0, lines = 0;
@@ -260,7 +263,7 @@ int main(int argc, char** argv) {
         }
         std::printf("%zu rows differ, %zu hunks, %zu changed lines\n", differ, hunks, lines);
     } else if (mode == "patience") {  // the line diff alone, over the loaded lines
-        const TextDocument left = load(a), right = load(b);
+        const auto [left, right] = load_pair(a, b);
         std::vector<std::string_view> l, r;
         for (const auto& line : left.lines) l.push_back(line.text);
         for (const auto& line : right.lines) r.push_back(line.text);

@@ -228,6 +228,58 @@ public:
         }
     }
 
+    // The hash intern_hashed takes for `key`. Reads nothing of the table, so
+    // other threads may hash keys beforehand while no key is being interned.
+    std::uint32_t hash_of(const Key& key) const { return static_cast<std::uint32_t>(mix(static_cast<std::uint64_t>(hash_(key)))); }
+
+    // Interns `count` keys given one by one by `next()`, whose hash_of values
+    // `ids` holds on entry; writes their ids over them. With every hash known
+    // ahead, the slots, keys and texts of later keys are fetched while the
+    // current one is inserted.
+    template <class Next>
+    void intern_hashed(std::size_t count, Next&& next, std::uint32_t* ids) {
+        constexpr std::size_t kSlotAhead = 24, kKeyAhead = 16, kTextAhead = 8;
+        for (std::size_t k = 0; k < count; ++k) {
+            ++seen_;
+            if (keys_.size() + 1 > room(slots_.size())) grow();
+            const std::size_t mask = slots_.size() - 1;
+            if (k + kSlotAhead < count) __builtin_prefetch(&slots_[ids[k + kSlotAhead] & mask]);
+            if (k + kKeyAhead < count) {
+                const Slot& s = slots_[ids[k + kKeyAhead] & mask];
+                if (s.id_plus_one != 0) __builtin_prefetch(&keys_[s.id_plus_one - 1]);
+            }
+            if constexpr (std::is_same_v<Key, std::string_view>) {
+                if (k + kTextAhead < count) {
+                    const Slot& s = slots_[ids[k + kTextAhead] & mask];
+                    if (s.id_plus_one != 0 && s.hash == ids[k + kTextAhead])
+                        __builtin_prefetch(keys_[s.id_plus_one - 1].data());
+                }
+            }
+            ids[k] = insert(next(), ids[k]);
+        }
+    }
+
+    // Room for `keys` distinct keys in all, made at once: for a caller that
+    // knows about how many will come.
+    void reserve(std::size_t keys) {
+        std::size_t cap = slots_.size();
+        while (room(cap) < keys) cap *= 2;
+        if (cap > slots_.size()) resize(cap);
+    }
+
+    // The id of `key` when it was interned, else kNotFound; changes nothing,
+    // so threads may look up at once while no key is being interned.
+    static constexpr std::uint32_t kNotFound = 0xFFFFFFFFu;
+    std::uint32_t find(const Key& key) const {
+        const std::uint32_t low = hash_of(key);
+        const std::size_t mask = slots_.size() - 1;
+        for (std::size_t i = low & mask;; i = (i + 1) & mask) {
+            const Slot& s = slots_[i];
+            if (s.id_plus_one == 0) return kNotFound;
+            if (s.hash == low && eq_(keys_[s.id_plus_one - 1], key)) return s.id_plus_one - 1;
+        }
+    }
+
     std::size_t size() const { return keys_.size(); }
     const Key& key(std::uint32_t id) const { return keys_[id]; }
 
@@ -282,6 +334,10 @@ private:
             // as more come, so a later growth projects again, better.
             while (room(cap) < projected && cap < 16 * slots_.size()) cap *= 2;
         }
+        resize(cap);
+    }
+
+    void resize(std::size_t cap) {
         keys_.reserve(room(cap));
         std::vector<Slot> old = std::move(slots_);
         slots_.assign(cap, Slot{});

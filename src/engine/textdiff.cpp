@@ -1,7 +1,11 @@
 #include "engine/textdiff.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
+#include <system_error>
+#include <thread>
+#include <utility>
 
 #include "engine/seqdiff_compact.h"
 #include "engine/unicode.h"
@@ -256,11 +260,100 @@ struct KeyHash {
 // each); longer ones are read in place, so big texts get no second index.
 constexpr std::size_t kGatheredKeys = 1 << 16;
 
+// Runs part(0) .. part(parts - 1) at once, part 0 on the calling thread; a
+// part whose thread cannot be started runs here too. The parts must not
+// depend on each other.
+template <class Part>
+void run_parts(std::size_t parts, const Part& part) {
+    std::vector<std::thread> helpers;
+    helpers.reserve(parts);
+    for (std::size_t p = 1; p < parts; ++p) {
+        try {
+            helpers.emplace_back([&part, p] { part(p); });
+        } catch (const std::system_error&) {
+            part(p);
+        }
+    }
+    part(0);
+    for (std::thread& t : helpers) t.join();
+}
+
+// How many parts the key work of this many lines is cut into: threads pay
+// off only on long texts, and a few of them already take most of the gain.
+std::size_t key_parts(std::size_t lines) {
+    const std::size_t cores = std::max(1u, std::thread::hardware_concurrency());
+    return std::min<std::size_t>({4, cores, 1 + lines / 16384});
+}
+
+// Lines [begin, end) of `count` in part p of `parts`.
+std::pair<std::size_t, std::size_t> part_range(std::size_t count, std::size_t parts, std::size_t p) {
+    return {count * p / parts, count * (p + 1) / parts};
+}
+
+// About how many distinct values a run of 32-bit hashes holds, within a few
+// percent, from the longest run of leading zero bits seen in each of 4,096
+// buckets (HyperLogLog).
+class DistinctCount {
+public:
+    void add(std::uint32_t h) {
+        const std::uint32_t rest = h << kBits;
+        const auto rank = static_cast<std::uint8_t>(rest == 0 ? 33 - kBits : __builtin_clz(rest) + 1);
+        std::uint8_t& r = registers_[h >> (32 - kBits)];
+        if (rank > r) r = rank;
+    }
+    void merge(const DistinctCount& other) {
+        for (std::size_t i = 0; i < kBuckets; ++i) registers_[i] = std::max(registers_[i], other.registers_[i]);
+    }
+    std::size_t estimate() const {
+        double sum = 0;
+        std::size_t empty = 0;
+        for (std::uint8_t r : registers_) {
+            sum += std::ldexp(1.0, -static_cast<int>(r));
+            empty += r == 0;
+        }
+        const double m = kBuckets;
+        double e = 0.7213 / (1 + 1.079 / m) * m * m / sum;
+        // Few values: counting the empty buckets is the better estimate.
+        if (e < 2.5 * m && empty > 0) e = m * std::log(m / static_cast<double>(empty));
+        return static_cast<std::size_t>(e);
+    }
+
+private:
+    static constexpr int kBits = 12;
+    static constexpr std::size_t kBuckets = std::size_t{1} << kBits;
+    std::vector<std::uint8_t> registers_ = std::vector<std::uint8_t>(kBuckets);
+};
+
+// The ids of a's keys (lines `pre`.. `pre` + ia.size()). The hashes, which
+// are most of the cost, are made on several threads at once into `ia`; then
+// the keys go into the table in order, so ids come in order of first sight
+// as they would one by one.
+template <class Keys>
+void intern_first(const SideKeys& a, std::size_t pre, Keys& interner, std::vector<std::uint32_t>& ia) {
+    const std::size_t na = ia.size(), parts = key_parts(na);
+    std::vector<DistinctCount> counts(parts);
+    run_parts(parts, [&](std::size_t p) {
+        const auto [from, to] = part_range(na, parts, p);
+        SideKeys::Reader r(a, pre + from);
+        DistinctCount count;
+        for (std::size_t k = from; k < to; ++k) count.add(ia[k] = interner.hash_of(r.next()));
+        counts[p] = count;
+    });
+    // Sized once for the keys to come, the table is neither rehashed on the
+    // way nor bigger than they need.
+    for (std::size_t p = 1; p < parts; ++p) counts[0].merge(counts[p]);
+    interner.reserve(counts[0].estimate() / 16 * 17 + 64);
+    SideKeys::Reader r(a, pre);
+    interner.intern_hashed(na, [&] { return r.next(); }, ia.data());
+}
+
 // The ids of b's keys (from line `pre` on), after a's are in `ia`. Most of
 // b's lines repeat a's in order, so each line is first compared with the line
 // of a after the last one it repeated, which needs neither a hash nor the
 // table; only the others are looked up, and one that a had puts the guess
-// back in step after it.
+// back in step after it. Parts of b are matched at once, against the table as
+// a left it; the keys a does not have are interned afterwards, in b's order,
+// so their ids are those one pass would give.
 template <class Keys>
 void intern_following(const SideKeys& a, std::size_t pre, const std::vector<std::uint32_t>& ia, const SideKeys& b,
                       Keys& interner, std::vector<std::uint32_t>& ib) {
@@ -269,20 +362,32 @@ void intern_following(const SideKeys& a, std::size_t pre, const std::vector<std:
     for (std::uint32_t i = 0, next = 0; i < ia.size(); ++i)
         if (ia[i] == next) first[next++] = i;
 
-    const std::size_t na = ia.size();
-    std::size_t i = 0;  // the line of a the next line of b is guessed to repeat
-    SideKeys::Reader ra(a, pre), rb(b, pre);
-    for (std::size_t j = 0; j < ib.size(); ++j) {
-        const std::string_view key = rb.next();
-        if (i < na && ra.next() == key) {
-            ib[j] = ia[i++];
-            continue;
+    const std::size_t na = ia.size(), nb = ib.size(), parts = key_parts(nb);
+    std::vector<std::vector<std::uint32_t>> missing(parts);  // b's lines whose keys a does not have
+    run_parts(parts, [&](std::size_t p) {
+        const auto [from, to] = part_range(nb, parts, p);
+        // A part starts guessing on the diagonal; the first look-up sets it right.
+        std::size_t i = std::min(from, na);
+        SideKeys::Reader ra(a, pre + i), rb(b, pre + from);
+        for (std::size_t j = from; j < to; ++j) {
+            const std::string_view key = rb.next();
+            if (i < na && ra.next() == key) {
+                ib[j] = ia[i++];
+                continue;
+            }
+            const std::uint32_t id = interner.find(key);
+            if (id == Keys::kNotFound) {
+                missing[p].push_back(static_cast<std::uint32_t>(j));
+                ++i;
+            } else {
+                ib[j] = id;
+                i = first[id] + 1;
+            }
+            if (i < na) ra = SideKeys::Reader(a, pre + i);
         }
-        const std::uint32_t id = interner.intern(key);
-        ib[j] = id;
-        i = id < first.size() ? first[id] + 1 : i + 1;
-        if (i < na) ra = SideKeys::Reader(a, pre + i);
-    }
+    });
+    for (const std::vector<std::uint32_t>& lines : missing)
+        for (std::uint32_t j : lines) ib[j] = interner.intern(b[pre + j]);
 }
 
 // One side's lines as the sliding of changes sees them: inside the middle
@@ -354,8 +459,7 @@ std::vector<DiffStep> diff_keys(const SideKeys& a, const SideKeys& b, DiffAlgori
                 for (std::size_t k = 0; k < na; ++k) ia[k] = interner.intern(keys[k]);
                 for (std::size_t k = 0; k < nb; ++k) ib[k] = interner.intern(keys[na + k]);
             } else {
-                SideKeys::Reader ra(a, pre);
-                interner.intern_stream(na, [&] { return ra.next(); }, ia.data());
+                intern_first(a, pre, interner, ia);
                 intern_following(a, pre, ia, b, interner, ib);
             }
             blank.resize(interner.size());

@@ -5,6 +5,9 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <optional>
+#include <system_error>
+#include <thread>
 
 #include "engine/atomic_save.h"
 #include "engine/errortext.h"
@@ -261,6 +264,22 @@ Result<TextDocument> load_text_document(const std::string& path) {
     doc.size = content->meta.size;
     doc.modified = content->meta.modified;
     return doc;
+}
+
+LoadedPair load_text_pair(const std::string& left_path, const std::string& right_path) {
+    std::optional<Result<TextDocument>> right;
+    std::thread helper;
+    try {
+        helper = std::thread([&] { right.emplace(load_text_document(right_path)); });
+    } catch (const std::system_error&) {
+        // No thread: one after the other.
+    }
+    Result<TextDocument> left = load_text_document(left_path);
+    if (helper.joinable())
+        helper.join();
+    else
+        right.emplace(load_text_document(right_path));
+    return {std::move(left), std::move(*right)};
 }
 
 Result<std::string> encode_text(const TextDocument& doc) {

@@ -49,6 +49,13 @@ LineList split_lines(std::string_view text);
 std::string join_lines(const LineList& lines);
 
 Result<TextDocument> load_text_document(const std::string& path);
+// Both sides of a comparison, read and decoded at once on two threads (one
+// after the other when no thread can be started).
+struct LoadedPair {
+    Result<TextDocument> left;
+    Result<TextDocument> right;
+};
+LoadedPair load_text_pair(const std::string& left_path, const std::string& right_path);
 Result<std::string> encode_text(const TextDocument& doc);
 Result<void> save_text(const TextDocument& doc, const std::string& path);
 

@@ -354,9 +354,9 @@ TEST(CompareTexts, PropertyRowsCoverBothSidesInOrder) {
     }
 }
 
-// Texts long enough for the comparison's own way of numbering the lines
-// (the new side guessed from the old one, then looked up): its rows pair the
-// same lines as the line diff of the keys does.
+// Texts long enough for the comparison's own way of numbering the lines, in
+// parts on several threads (the new side guessed from the old one, then
+// looked up): its rows pair the same lines as the line diff of the keys does.
 TEST(CompareTexts, LongTextsPairTheLinesTheirKeysDiffPairs) {
     std::mt19937 rng(7);
     auto pick = [&](std::size_t n) { return std::uniform_int_distribution<std::size_t>(0, n - 1)(rng); };

@@ -2,8 +2,6 @@
 
 #include <algorithm>
 #include <optional>
-#include <system_error>
-#include <thread>
 #include <utility>
 
 #include "engine/unicode.h"
@@ -34,25 +32,6 @@ void apply_snapshot(TextCompareView& tab, TextSnapshot snapshot) {
 
 const char* side_word(Side side) { return side == 0 ? "esquerda" : "direita"; }
 
-// Both sides at once: reading and decoding a large text takes about a
-// third as long as comparing it.
-std::pair<Result<TextDocument>, Result<TextDocument>> load_both(const std::string& left_path,
-                                                                const std::string& right_path) {
-    std::optional<Result<TextDocument>> right;
-    std::thread helper;
-    try {
-        helper = std::thread([&] { right.emplace(load_text_document(right_path)); });
-    } catch (const std::system_error&) {
-        // No thread: one after the other.
-    }
-    Result<TextDocument> left = load_text_document(left_path);
-    if (helper.joinable())
-        helper.join();
-    else
-        right.emplace(load_text_document(right_path));
-    return {std::move(left), std::move(*right)};
-}
-
 }  // namespace
 
 TextCompareView::TextCompareView(Session session)
@@ -79,7 +58,7 @@ bool row_differs(TextRowKind kind, bool hide_unimportant) {
 void textcmp_load_and_compare(TextCompareView& tab) {
     tab.load_error.reset();
     tab.line_edit.reset();
-    auto [left, right] = load_both(tab.paths[0], tab.paths[1]);
+    auto [left, right] = load_text_pair(tab.paths[0], tab.paths[1]);
     if (!left || !right) {
         tab.load_error = !left ? left.error() : right.error();
         tab.loaded = false;
