@@ -92,6 +92,16 @@ protected:
     }
     // A multi-line field is being edited: it takes Tab as text.
     static bool editing_text() { return GImGui->ActiveId != 0 && ImGui::IsActiveIdUsingKey(ImGuiKey_Tab); }
+    // In the multi-line field being edited, Tab puts a tab at the caret (the
+    // text is not selected, so nothing is replaced) and Shift+Tab stays.
+    void tab_stays_in_text(const std::function<std::string()>& text, const std::string& expected) {
+        const ImGuiID field = GImGui->ActiveId;
+        key(Key::Tab);
+        key(Key::Tab, kShift);
+        h.frame();
+        EXPECT_EQ(GImGui->ActiveId, field);
+        EXPECT_EQ(text(), expected);
+    }
     // The dialog's multi-line field comes first. In it Tab and Shift+Tab stay
     // with the text; Ctrl+Tab leaves it for "Aplicar", Ctrl+Shift+Tab comes
     // back, and from a button Ctrl+Tab moves on as Tab does, never opening the
@@ -108,11 +118,7 @@ protected:
         h.frames(2);
         ASSERT_TRUE(editing_text());
         const ImGuiID field = GImGui->ActiveId;
-        key(Key::Tab);
-        key(Key::Tab, kShift);
-        h.frame();
-        EXPECT_EQ(GImGui->ActiveId, field);
-        EXPECT_EQ(text(), "\t" + before);  // the caret starts at the text's start; nothing was replaced
+        tab_stays_in_text(text, "\t" + before);
 
         key(Key::Tab, kCtrl);
         EXPECT_FALSE(editing_text());
@@ -366,11 +372,7 @@ TEST_F(Keyboard, TheEditorTakesTabAsTextAndCtrlTabLeavesIt) {
     }
     ASSERT_TRUE(editing_text());
     const ImGuiID field = GImGui->ActiveId;
-    key(Key::Tab);
-    key(Key::Tab, kShift);
-    h.frame();
-    EXPECT_EQ(GImGui->ActiveId, field);
-    EXPECT_EQ(tab.buffer, "\tab\n");
+    tab_stays_in_text([&] { return tab.buffer; }, "\tab\n");
     // Ctrl+Tab goes on to the next item, Ctrl+Shift+Tab comes back.
     key(Key::Tab, kCtrl);
     EXPECT_FALSE(editing_text());
