@@ -3,13 +3,8 @@
 # dark: differing bytes and a changed cell on the changed-fill colour (slot
 # 13), a file's missing tail on the neutral fill (slot 19), a one-sided table
 # row on its fill (slot 18), and the changed pixels in the difference pane.
-set -u
-bin="$1"
-tmp="$(mktemp -d)"
-trap '[ -n "${KEEP:-}" ] || rm -rf "$tmp"' EXIT
-export MIRAVEL_CONFIG_DIR="$tmp/cfg"
 export LC_ALL=C
-source "$(dirname "${BASH_SOURCE[0]}")/../support/screenshot_lib.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/../support/screenshot_lib.sh" "$1"
 
 shoot() {
     local png="$1"; shift

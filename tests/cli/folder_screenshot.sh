@@ -4,12 +4,7 @@
 # (slot 19) and its icon in the one-side colour (slot 17); a newer file's
 # folder is red (slot 12) on its side; the list is on slot 1 and the toolbar
 # on slot 2.
-set -u
-bin="$1"
-tmp="$(mktemp -d)"
-trap 'rm -rf "$tmp"' EXIT
-export MIRAVEL_CONFIG_DIR="$tmp/cfg"
-source "$(dirname "${BASH_SOURCE[0]}")/../support/screenshot_lib.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/../support/screenshot_lib.sh" "$1"
 
 L="$tmp/esquerda" R="$tmp/direita"
 mkdir -p "$L/docs" "$L/fotos" "$R/docs" "$R/extra"

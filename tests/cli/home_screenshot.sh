@@ -2,12 +2,7 @@
 # The home tab in the real window under Xvfb, light and dark, with saved and
 # recent sessions in config.json: panel, card and kind-icon colours, the
 # session rows drawn in the side panel, and config.json left untouched.
-set -u
-bin="$1"
-tmp="$(mktemp -d)"
-trap 'rm -rf "$tmp"' EXIT
-export MIRAVEL_CONFIG_DIR="$tmp/cfg"
-source "$(dirname "${BASH_SOURCE[0]}")/../support/screenshot_lib.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/../support/screenshot_lib.sh" "$1"
 
 mkdir -p "$MIRAVEL_CONFIG_DIR"
 cat >"$MIRAVEL_CONFIG_DIR/config.json" <<'EOF'

@@ -2,12 +2,7 @@
 # The real window under Xvfb, through the screenshot mode: exit codes, the
 # picture's size and opacity, palette colours of the panels, and that the
 # settings file is never written.
-set -u
-bin="$1"
-tmp="$(mktemp -d)"
-trap 'rm -rf "$tmp"' EXIT
-export MIRAVEL_CONFIG_DIR="$tmp/cfg"
-source "$(dirname "${BASH_SOURCE[0]}")/../support/screenshot_lib.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/../support/screenshot_lib.sh" "$1"
 run() { xvfb_miravel "$@"; }
 
 # check_png <png> <label> then pairs of "x,y rrggbb": size, opacity, pixels.

@@ -3,12 +3,7 @@
 # one launched), and a child forked while another thread holds a lock waits
 # forever: the program must still run a single thread when SDL starts, with
 # or without a session to open (its tab and jobs start early on workers).
-set -u
-bin="$1"
-tmp="$(mktemp -d)"
-trap 'rm -rf "$tmp"' EXIT
-export MIRAVEL_CONFIG_DIR="$tmp/cfg"
-source "$(dirname "${BASH_SOURCE[0]}")/../support/screenshot_lib.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/../support/screenshot_lib.sh" "$1"
 
 printf 'um\ndois\n' >"$tmp/a.txt"
 printf 'um\ntrês\n' >"$tmp/b.txt"

@@ -3,12 +3,7 @@
 # window under Xvfb, light and dark: the toolbar band, the preview banner and
 # the list area of the preview, and the row fills of the merge list (conflict
 # slot 13, unchanged slot 1, changed on the left slot 21).
-set -u
-bin="$1"
-tmp="$(mktemp -d)"
-trap 'rm -rf "$tmp"' EXIT
-export MIRAVEL_CONFIG_DIR="$tmp/cfg"
-source "$(dirname "${BASH_SOURCE[0]}")/../support/screenshot_lib.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/../support/screenshot_lib.sh" "$1"
 
 # Left, base and right: one file changed on both sides (the conflict, first
 # in the list), one added on the left, one equal everywhere.

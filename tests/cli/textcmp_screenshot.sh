@@ -2,12 +2,7 @@
 # The text comparison tab in the real window under Xvfb, light and dark: two
 # files with a changed line, a line only on the left and one only on the
 # right; the row fills and the changed characters in their palette colours.
-set -u
-bin="$1"
-tmp="$(mktemp -d)"
-trap 'rm -rf "$tmp"' EXIT
-export MIRAVEL_CONFIG_DIR="$tmp/cfg"
-source "$(dirname "${BASH_SOURCE[0]}")/../support/screenshot_lib.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/../support/screenshot_lib.sh" "$1"
 
 printf 'um\ndois\ntrês\nquatro\ncinco\nseis\n' > "$tmp/a.txt"
 printf 'um\nDois!\ntrês\ncinco\nseis\nsete\n' > "$tmp/b.txt"

@@ -3,12 +3,7 @@
 # light and dark: a conflict row (slot 13) and a left-changed row (slot 21)
 # in the source panes and in the result pane, and the editor's text drawn
 # on its body over the toolbar band.
-set -u
-bin="$1"
-tmp="$(mktemp -d)"
-trap 'rm -rf "$tmp"' EXIT
-export MIRAVEL_CONFIG_DIR="$tmp/cfg"
-source "$(dirname "${BASH_SOURCE[0]}")/../support/screenshot_lib.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/../support/screenshot_lib.sh" "$1"
 
 # Line 2 changed on both sides (a conflict), line 7 only on the left.
 printf 'a\nL1\nc\nd\ne\nf\nL7\nh\n' >"$tmp/esq.txt"

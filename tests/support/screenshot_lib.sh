@@ -1,7 +1,14 @@
 # Shared by the screenshot checks in tests/cli: running the real window under
-# Xvfb and reading pixels of the PNG it writes. Source it after setting $bin
-# and the script's own EXIT trap: one server serves the whole script and is
+# Xvfb and reading pixels of the PNG it writes. Source it with the program as
+# its argument: it sets $bin, a folder $tmp removed on exit (kept when KEEP is
+# set) that holds the settings folder, and one server for the whole script,
 # stopped when it exits.
+
+set -u
+bin="$1"
+tmp="$(mktemp -d)"
+trap '[ -n "${KEEP:-}" ] || rm -rf "$tmp"' EXIT
+export MIRAVEL_CONFIG_DIR="$tmp/cfg"
 
 fail() { echo "FALHA: $*"; exit 1; }
 
