@@ -233,29 +233,31 @@ public:
     std::uint32_t hash_of(const Key& key) const { return static_cast<std::uint32_t>(mix(static_cast<std::uint64_t>(hash_(key)))); }
 
     // Interns `count` keys given one by one by `next()`, whose hash_of values
-    // `ids` holds on entry; writes their ids over them. With every hash known
-    // ahead, the slots, keys and texts of later keys are fetched while the
-    // current one is inserted.
-    template <class Next>
-    void intern_hashed(std::size_t count, Next&& next, std::uint32_t* ids) {
+    // `id(k)` (a reference to the k-th place of a list) holds on entry;
+    // writes their ids over them. With every hash known ahead, the slots,
+    // keys and texts of later keys are fetched while the current one is
+    // inserted.
+    template <class Next, class Id>
+    void intern_hashed(std::size_t count, Next&& next, Id&& id) {
         constexpr std::size_t kSlotAhead = 24, kKeyAhead = 16, kTextAhead = 8;
         for (std::size_t k = 0; k < count; ++k) {
             ++seen_;
             if (keys_.size() + 1 > room(slots_.size())) grow();
             const std::size_t mask = slots_.size() - 1;
-            if (k + kSlotAhead < count) __builtin_prefetch(&slots_[ids[k + kSlotAhead] & mask]);
+            if (k + kSlotAhead < count) __builtin_prefetch(&slots_[id(k + kSlotAhead) & mask]);
             if (k + kKeyAhead < count) {
-                const Slot& s = slots_[ids[k + kKeyAhead] & mask];
+                const Slot& s = slots_[id(k + kKeyAhead) & mask];
                 if (s.id_plus_one != 0) __builtin_prefetch(&keys_[s.id_plus_one - 1]);
             }
             if constexpr (std::is_same_v<Key, std::string_view>) {
                 if (k + kTextAhead < count) {
-                    const Slot& s = slots_[ids[k + kTextAhead] & mask];
-                    if (s.id_plus_one != 0 && s.hash == ids[k + kTextAhead])
-                        __builtin_prefetch(keys_[s.id_plus_one - 1].data());
+                    const std::uint32_t h = id(k + kTextAhead);
+                    const Slot& s = slots_[h & mask];
+                    if (s.id_plus_one != 0 && s.hash == h) __builtin_prefetch(keys_[s.id_plus_one - 1].data());
                 }
             }
-            ids[k] = insert(next(), ids[k]);
+            std::uint32_t& place = id(k);
+            place = insert(next(), place);
         }
     }
 

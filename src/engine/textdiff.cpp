@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "engine/seqdiff_compact.h"
+#include "engine/split_interner.h"
 #include "engine/unicode.h"
 
 namespace miravel {
@@ -279,10 +280,10 @@ void run_parts(std::size_t parts, const Part& part) {
 }
 
 // How many parts the key work of this many lines is cut into: threads pay
-// off only on long texts, and a few of them already take most of the gain.
+// off only on long texts, and the table's parts keep gaining up to eight.
 std::size_t key_parts(std::size_t lines) {
     const std::size_t cores = std::max(1u, std::thread::hardware_concurrency());
-    return std::min<std::size_t>({4, cores, 1 + lines / 16384});
+    return std::min<std::size_t>({8, cores, 1 + lines / 16384});
 }
 
 // Lines [begin, end) of `count` in part p of `parts`.
@@ -324,27 +325,122 @@ private:
     std::vector<std::uint8_t> registers_ = std::vector<std::uint8_t>(kBuckets);
 };
 
-// The ids of a's keys (lines `pre`.. `pre` + ia.size()). The hashes, which
-// are most of the cost, are made on several threads at once into `ia`; then
-// the keys go into the table in order, so ids come in order of first sight
-// as they would one by one.
-template <class Keys>
-void intern_first(const SideKeys& a, std::size_t pre, Keys& interner, std::vector<std::uint32_t>& ia) {
+using KeyTable = SplitInterner<std::string_view, KeyHash>;
+
+// Leaves the elements a resize adds unwritten, so that the threads filling
+// a list of ids are the first to touch its memory, each its own part.
+template <class T>
+struct Unwritten : std::allocator<T> {
+    template <class U>
+    struct rebind {
+        using other = Unwritten<U>;
+    };
+    Unwritten() = default;
+    template <class U>
+    Unwritten(const Unwritten<U>&) noexcept {}
+    template <class U>
+    void construct(U* p) noexcept {
+        ::new (static_cast<void*>(p)) U;
+    }
+    template <class U, class... Args>
+    void construct(U* p, Args&&... args) {
+        ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+    }
+};
+using Ids = std::vector<std::uint32_t, Unwritten<std::uint32_t>>;
+
+// a's keys in a table cut into a part per thread, and the line where a has
+// each key first, by part and number within it.
+struct FirstKeys {
+    KeyTable table;
+    std::vector<std::vector<std::uint32_t>> first;
+
+    std::uint32_t first_of(std::uint32_t id) const { return first[table.part_of_id(id)][table.number_of_id(id)]; }
+};
+
+// The ids of a's keys (lines `pre`.. `pre` + ia.size()), on several threads
+// at once: the keys are hashed by ranges of lines into `ia`, and each range
+// lists its lines by part of the table; then each part interns its keys,
+// reading their hashes from `ia` and writing their ids there. Every line is
+// one part's alone, and the parts take the ranges in turn, each starting at
+// its own, so no two threads work on the same stretch of `ia` at once.
+FirstKeys intern_first(const SideKeys& a, std::size_t pre, Ids& ia) {
     const std::size_t na = ia.size(), parts = key_parts(na);
+    FirstKeys out{KeyTable(parts), std::vector<std::vector<std::uint32_t>>(parts)};
+    KeyTable& table = out.table;
+
     std::vector<DistinctCount> counts(parts);
-    run_parts(parts, [&](std::size_t p) {
-        const auto [from, to] = part_range(na, parts, p);
-        SideKeys::Reader r(a, pre + from);
+    std::vector<std::vector<std::size_t>> sizes(parts);  // [range][part]: how many of the range's lines
+    run_parts(parts, [&](std::size_t r) {
+        const auto [from, to] = part_range(na, parts, r);
+        SideKeys::Reader reader(a, pre + from);
         DistinctCount count;
-        for (std::size_t k = from; k < to; ++k) count.add(ia[k] = interner.hash_of(r.next()));
-        counts[p] = count;
+        std::vector<std::size_t> tally(parts);
+        for (std::size_t k = from; k < to; ++k) {
+            const std::uint32_t h = table.hash_of(reader.next());
+            ia[k] = h;
+            count.add(h);
+            ++tally[table.part_of(h)];
+        }
+        counts[r] = count;
+        sizes[r] = std::move(tally);
     });
-    // Sized once for the keys to come, the table is neither rehashed on the
-    // way nor bigger than they need.
-    for (std::size_t p = 1; p < parts; ++p) counts[0].merge(counts[p]);
-    interner.reserve(counts[0].estimate() / 16 * 17 + 64);
-    SideKeys::Reader r(a, pre);
-    interner.intern_hashed(na, [&] { return r.next(); }, ia.data());
+    for (std::size_t r = 1; r < parts; ++r) counts[0].merge(counts[r]);
+    // Sized once for the keys to come, no part is rehashed on the way.
+    const std::size_t room = counts[0].estimate() / parts / 16 * 17 + 64;
+
+    // a's lines by range and, within it, by part, in one list (one block
+    // that goes back to the system whole, where many small ones would stay
+    // with the threads that made them); `starts` tells where each runs.
+    std::vector<std::vector<std::size_t>> starts(parts, std::vector<std::size_t>(parts + 1));
+    for (std::size_t r = 0, at = 0; r < parts; ++r) {
+        for (std::size_t p = 0; p < parts; ++p) {
+            starts[r][p] = at;
+            at += sizes[r][p];
+        }
+        starts[r][parts] = at;
+    }
+    Ids order(na);
+    run_parts(parts, [&](std::size_t r) {
+        const auto [from, to] = part_range(na, parts, r);
+        std::vector<std::size_t> at(starts[r].begin(), starts[r].end() - 1);
+        for (std::size_t k = from; k < to; ++k) order[at[table.part_of(ia[k])]++] = static_cast<std::uint32_t>(k);
+    });
+
+    constexpr std::size_t kTextAhead = 8;
+    run_parts(parts, [&](std::size_t p) {
+        Interner<std::string_view, KeyHash>& part = table.part(p);
+        part.reserve(room);
+        std::vector<std::uint32_t>& first = out.first[p];  // by number: the part's keys' first lines
+        first.reserve(room);
+        for (std::size_t turn = 0; turn < parts; ++turn) {
+            const std::size_t r = (p + turn) % parts;
+            const std::uint32_t* const mine = order.data() + starts[r][p];
+            const std::size_t total = sizes[r][p];
+            std::size_t at = part_range(na, parts, r).first, next = 0;
+            SideKeys::Reader reader(a, pre + at);
+            part.intern_hashed(
+                total,
+                [&] {
+                    // The text of a key a few ahead is fetched meanwhile: the
+                    // part's keys lie too far apart for the hardware to guess.
+                    if (next + kTextAhead < total) __builtin_prefetch(a[pre + mine[next + kTextAhead]].data());
+                    for (; at < mine[next]; ++at) reader.next();
+                    ++at;
+                    ++next;
+                    return reader.next();
+                },
+                [&](std::size_t k) -> std::uint32_t& { return ia[mine[k]]; });
+            for (std::size_t c = 0; c < total; ++c) {
+                const std::uint32_t line = mine[c];
+                const std::uint32_t number = ia[line];
+                if (number == first.size()) first.push_back(line);
+                else first[number] = std::min(first[number], line);  // an earlier range, taken later
+                ia[line] = table.id(p, number);
+            }
+        }
+    });
+    return out;
 }
 
 // The ids of b's keys (from line `pre` on), after a's are in `ia`. Most of
@@ -352,16 +448,9 @@ void intern_first(const SideKeys& a, std::size_t pre, Keys& interner, std::vecto
 // of a after the last one it repeated, which needs neither a hash nor the
 // table; only the others are looked up, and one that a had puts the guess
 // back in step after it. Parts of b are matched at once, against the table as
-// a left it; the keys a does not have are interned afterwards, in b's order,
-// so their ids are those one pass would give.
-template <class Keys>
-void intern_following(const SideKeys& a, std::size_t pre, const std::vector<std::uint32_t>& ia, const SideKeys& b,
-                      Keys& interner, std::vector<std::uint32_t>& ib) {
-    // Where a has each of its keys first (ids come in order of first sight).
-    std::vector<std::uint32_t> first(interner.size());
-    for (std::uint32_t i = 0, next = 0; i < ia.size(); ++i)
-        if (ia[i] == next) first[next++] = i;
-
+// a left it; the keys a does not have are interned afterwards, in b's order.
+void intern_following(const SideKeys& a, std::size_t pre, const Ids& ia, const SideKeys& b, FirstKeys& keys,
+                      Ids& ib) {
     const std::size_t na = ia.size(), nb = ib.size(), parts = key_parts(nb);
     std::vector<std::vector<std::uint32_t>> missing(parts);  // b's lines whose keys a does not have
     run_parts(parts, [&](std::size_t p) {
@@ -369,25 +458,27 @@ void intern_following(const SideKeys& a, std::size_t pre, const std::vector<std:
         // A part starts guessing on the diagonal; the first look-up sets it right.
         std::size_t i = std::min(from, na);
         SideKeys::Reader ra(a, pre + i), rb(b, pre + from);
+        std::vector<std::uint32_t> lost;  // filled apart: the parts' lists share cache lines
         for (std::size_t j = from; j < to; ++j) {
             const std::string_view key = rb.next();
             if (i < na && ra.next() == key) {
                 ib[j] = ia[i++];
                 continue;
             }
-            const std::uint32_t id = interner.find(key);
-            if (id == Keys::kNotFound) {
-                missing[p].push_back(static_cast<std::uint32_t>(j));
+            const std::uint32_t id = keys.table.find(key);
+            if (id == KeyTable::kNotFound) {
+                lost.push_back(static_cast<std::uint32_t>(j));
                 ++i;
             } else {
                 ib[j] = id;
-                i = first[id] + 1;
+                i = keys.first_of(id) + 1;
             }
             if (i < na) ra = SideKeys::Reader(a, pre + i);
         }
+        missing[p] = std::move(lost);
     });
     for (const std::vector<std::uint32_t>& lines : missing)
-        for (std::uint32_t j : lines) ib[j] = interner.intern(b[pre + j]);
+        for (std::uint32_t j : lines) ib[j] = keys.table.intern(b[pre + j]);
 }
 
 // One side's lines as the sliding of changes sees them: inside the middle
@@ -398,7 +489,7 @@ void intern_following(const SideKeys& a, std::size_t pre, const std::vector<std:
 // of the table being read once more.
 struct SideLines {
     const SideKeys& keys;
-    const std::vector<std::uint32_t>& ids;  // of lines lo.. lo + ids.size()
+    const Ids& ids;  // of lines lo.. lo + ids.size()
     std::vector<std::uint8_t>& blank_id;
     std::size_t lo;
 
@@ -435,7 +526,7 @@ std::vector<DiffStep> diff_keys(const SideKeys& a, const SideKeys& b, DiffAlgori
     // common first and last lines too.
     std::vector<std::uint8_t> fa(n, 0), fb(m, 0);
     // The ids of the middle lines, none when one side's middle is empty.
-    std::vector<std::uint32_t> ia, ib;
+    Ids ia, ib;
     // The table goes before the diff: the keys and slots of millions of
     // lines are the most a long diff holds.
     std::vector<std::uint8_t> blank;
@@ -446,10 +537,11 @@ std::vector<DiffStep> diff_keys(const SideKeys& a, const SideKeys& b, DiffAlgori
         ia.resize(na);
         ib.resize(nb);
         {
-            // Two versions of one text share most lines: about as many distinct
-            // keys as one side has lines, so the table is sized for that.
-            Interner<std::string_view, KeyHash> interner(std::max(na, nb));
             if (na + nb <= kGatheredKeys) {
+                // Two versions of one text share most lines: about as many
+                // distinct keys as one side has lines, so the table is sized
+                // for that.
+                Interner<std::string_view, KeyHash> interner(std::max(na, nb));
                 // Looked up once into a flat list, a key costs one load at each
                 // use instead of a walk through the line list's index.
                 std::vector<std::string_view> keys(na + nb);
@@ -458,11 +550,12 @@ std::vector<DiffStep> diff_keys(const SideKeys& a, const SideKeys& b, DiffAlgori
                 // A table this small stays in cache: no prefetching pass.
                 for (std::size_t k = 0; k < na; ++k) ia[k] = interner.intern(keys[k]);
                 for (std::size_t k = 0; k < nb; ++k) ib[k] = interner.intern(keys[na + k]);
+                blank.resize(interner.size());
             } else {
-                intern_first(a, pre, interner, ia);
-                intern_following(a, pre, ia, b, interner, ib);
+                FirstKeys keys = intern_first(a, pre, ia);
+                intern_following(a, pre, ia, b, keys, ib);
+                blank.resize(keys.table.size());
             }
-            blank.resize(interner.size());
         }
         diff_ids_flags(ia, ib, algorithm, deadline, std::span(fa).subspan(pre, na), std::span(fb).subspan(pre, nb));
     }
