@@ -392,18 +392,17 @@ FirstKeys intern_first(const SideKeys& a, std::size_t pre, Ids& ia) {
     // a's lines by range and, within it, by part, in one list (one block
     // that goes back to the system whole, where many small ones would stay
     // with the threads that made them); `starts` tells where each runs.
-    std::vector<std::vector<std::size_t>> starts(parts, std::vector<std::size_t>(parts + 1));
+    std::vector<std::vector<std::size_t>> starts(parts, std::vector<std::size_t>(parts));
     for (std::size_t r = 0, at = 0; r < parts; ++r) {
         for (std::size_t p = 0; p < parts; ++p) {
             starts[r][p] = at;
             at += sizes[r][p];
         }
-        starts[r][parts] = at;
     }
     Ids order(na);
     run_parts(parts, [&](std::size_t r) {
         const auto [from, to] = part_range(na, parts, r);
-        std::vector<std::size_t> at(starts[r].begin(), starts[r].end() - 1);
+        std::vector<std::size_t> at = starts[r];
         for (std::size_t k = from; k < to; ++k) order[at[table.part_of(ia[k])]++] = static_cast<std::uint32_t>(k);
     });
 
