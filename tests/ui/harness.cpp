@@ -47,6 +47,14 @@ App& Headless::start(StartupRequest request, EarlyStart* early) {
     return *app_;
 }
 
+App& Headless::start_on(SessionKind kind, std::vector<std::string> paths) {
+    StartupRequest request;
+    request.launch = Session{};
+    request.launch->kind = kind;
+    request.launch->paths = std::move(paths);
+    return start(std::move(request));
+}
+
 FakeTab& Headless::add_tab(std::string title) {
     auto tab = std::make_unique<FakeTab>(std::move(title));
     FakeTab& ref = *tab;

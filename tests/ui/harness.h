@@ -155,6 +155,9 @@ public:
     bool config_written() const;
 
     App& start(StartupRequest request = {}, EarlyStart* early = nullptr);
+    // The app started on a tab of this kind over these paths, as the command
+    // line would open it.
+    App& start_on(SessionKind kind, std::vector<std::string> paths);
     App& app() { return *app_; }
     FakeGui& gui() { return gui_; }
     FakeTab& add_tab(std::string title = "Aba");

@@ -146,11 +146,7 @@ protected:
     TextCompareView& start_text(const std::string& left, const std::string& right) {
         write_file(dir.file("a.txt"), left);
         write_file(dir.file("b.txt"), right);
-        Session s = session_for_kind(SessionKind::Text);
-        s.paths = {dir.file("a.txt"), dir.file("b.txt")};
-        StartupRequest req;
-        req.launch = s;
-        App& app = h.start(req);
+        App& app = h.start_on(SessionKind::Text, {dir.file("a.txt"), dir.file("b.txt")});
         h.frames(3);
         return dynamic_cast<TextCompareView&>(*app.tabs().at(1));
     }
@@ -334,11 +330,7 @@ TEST_F(Keyboard, AFolderRowIsSelectedWithSpace) {
     write_file(dir.file("L/a.txt"), "1");
     write_file(dir.file("L/b.txt"), "1");
     write_file(dir.file("R/b.txt"), "22");
-    Session s = session_for_kind(SessionKind::Folder);
-    s.paths = {dir.file("L"), dir.file("R")};
-    StartupRequest req;
-    req.launch = s;
-    App& app = h.start(req);
+    App& app = h.start_on(SessionKind::Folder, {dir.file("L"), dir.file("R")});
     ASSERT_TRUE(test::settle(h, *app.tabs().at(1)));
     auto& tab = dynamic_cast<FolderView&>(*app.tabs().at(1));
     ASSERT_TRUE(tab_to(ItemRole::Row, "a.txt: só na esquerda"));
@@ -356,11 +348,7 @@ TEST_F(Keyboard, AFolderRowIsSelectedWithSpace) {
 
 TEST_F(Keyboard, TheEditorTakesTabAsTextAndCtrlTabLeavesIt) {
     write_file(dir.file("f.txt"), "ab\n");
-    Session s = session_for_kind(SessionKind::TextEdit);
-    s.paths = {dir.file("f.txt")};
-    StartupRequest req;
-    req.launch = s;
-    App& app = h.start(req);
+    App& app = h.start_on(SessionKind::TextEdit, {dir.file("f.txt")});
     h.frames(3);
     auto& tab = dynamic_cast<TextEditView&>(*app.tabs().at(1));
     ASSERT_EQ(tab.buffer, "ab\n");
@@ -387,11 +375,7 @@ TEST_F(Keyboard, CtrlTabLeavesTheChunkEditor) {
     write_file(dir.file("esq.txt"), "a\nL1\nc\n");
     write_file(dir.file("base.txt"), "a\nB1\nc\n");
     write_file(dir.file("dir.txt"), "a\nR1\nc\n");
-    Session s = session_for_kind(SessionKind::TextMerge);
-    s.paths = {dir.file("esq.txt"), dir.file("base.txt"), dir.file("dir.txt")};
-    StartupRequest req;
-    req.launch = s;
-    App& app = h.start(req);
+    App& app = h.start_on(SessionKind::TextMerge, {dir.file("esq.txt"), dir.file("base.txt"), dir.file("dir.txt")});
     h.frames(3);
     auto& tab = dynamic_cast<TextMergeView&>(*app.tabs().at(1));
     ASSERT_TRUE(tab.loaded);
@@ -449,11 +433,7 @@ TEST(AppKeys, WaitWhileAMenuIsOpen) {
         for (const Case& c : keys) {
             SCOPED_TRACE(std::string(c.name) + (row_menu ? " under a row's menu" : " under the bar's menu"));
             Headless h;
-            Session s = session_for_kind(SessionKind::Folder);
-            s.paths = {dir.file("L"), dir.file("R")};
-            StartupRequest req;
-            req.launch = s;
-            App& app = h.start(req);
+            App& app = h.start_on(SessionKind::Folder, {dir.file("L"), dir.file("R")});
             ASSERT_TRUE(test::settle(h, *app.tabs().at(1)));
             h.frames(2);
             if (row_menu) {

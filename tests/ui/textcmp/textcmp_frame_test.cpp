@@ -31,12 +31,7 @@ protected:
     TextCompareView& open(std::string_view left, std::string_view right) {
         write_file(dir.file("a.txt"), left);
         write_file(dir.file("b.txt"), right);
-        StartupRequest req;
-        Session s;
-        s.kind = SessionKind::Text;
-        s.paths = {dir.file("a.txt"), dir.file("b.txt")};
-        req.launch = s;
-        App& app = h.start(req);
+        App& app = h.start_on(SessionKind::Text, {dir.file("a.txt"), dir.file("b.txt")});
         ImGuiIO& io = ImGui::GetIO();
         io.KeyMap[ImGuiKey_Enter] = 40;  // as the SDL backend maps them
         io.KeyMap[ImGuiKey_Escape] = 41;

@@ -171,13 +171,8 @@ TEST(DifferenceMap, AFrameOfThousandsOfBlocksPaintsAtMostOneMarkPerPixelRow) {
     }
     test::write_file(dir.file("a.txt"), left);
     test::write_file(dir.file("b.txt"), right);
-    StartupRequest req;
-    Session s;
-    s.kind = SessionKind::Text;
-    s.paths = {dir.file("a.txt"), dir.file("b.txt")};
-    req.launch = s;
     test::Headless h;
-    App& app = h.start(req);
+    App& app = h.start_on(SessionKind::Text, {dir.file("a.txt"), dir.file("b.txt")});
     h.frames(3);
     auto& tab = dynamic_cast<TextCompareView&>(*app.tabs().at(1));
     ASSERT_EQ(textcmp_map_marks(tab).size(), 2000u);

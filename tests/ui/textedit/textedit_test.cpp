@@ -260,12 +260,7 @@ TEST(EditorTab, AFailedOpenLeavesTheHiddenTextAloneButClosingAsks) {
     TempDir d;
     write_file(d.file("f.txt"), "um\n");
     test::Headless h;
-    StartupRequest req;
-    Session s;
-    s.kind = SessionKind::TextEdit;
-    s.paths = {d.file("f.txt")};
-    req.launch = s;
-    App& app = h.start(req);
+    App& app = h.start_on(SessionKind::TextEdit, {d.file("f.txt")});
     h.frames(3);
     auto& tab = dynamic_cast<TextEditView&>(*app.tabs().at(1));
     ASSERT_TRUE(tab.loaded);
