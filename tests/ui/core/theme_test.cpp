@@ -40,7 +40,10 @@ TEST(Palette, LightAndDarkTables) {
 
 class ThemeTest : public ::testing::Test {
 protected:
-    void SetUp() override { ctx_ = ImGui::CreateContext(); }
+    void SetUp() override {
+        ctx_ = ImGui::CreateContext();
+        ImGui::GetIO().IniFilename = nullptr;  // no imgui.ini left in the folder the tests run from
+    }
     void TearDown() override { ImGui::DestroyContext(ctx_); }
     ImGuiContext* ctx_ = nullptr;
 };
@@ -122,6 +125,7 @@ TEST(Fonts, BakedOnAnotherThreadThenInstalled) {
     ImGuiContext* ctx = ImGui::CreateContext();
     install_fonts(std::move(prepared));
     ImGuiIO& io = ImGui::GetIO();
+    io.IniFilename = nullptr;
     EXPECT_TRUE(io.Fonts->IsBuilt());
     ImFont* body = font_for(TextStyle::Body);
     EXPECT_FLOAT_EQ(body->FontSize, 14.0f * 1.25f);
